@@ -1,0 +1,18 @@
+# Warnings for every target of the project; errors when KOROPON_WERROR is on (CI).
+add_library(koropon_warnings INTERFACE)
+if(MSVC)
+  target_compile_options(koropon_warnings INTERFACE /W4 /utf-8 /permissive-)
+  if(KOROPON_WERROR)
+    target_compile_options(koropon_warnings INTERFACE /WX)
+  endif()
+else()
+  target_compile_options(koropon_warnings INTERFACE -Wall -Wextra -Wpedantic)
+  if(KOROPON_WERROR)
+    target_compile_options(koropon_warnings INTERFACE -Werror)
+  endif()
+endif()
+
+if(KOROPON_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,19 @@
+#pragma once
+// The user-interface thread's event loop, for pauses that keep the program responsive.
+#include <cstdint>
+
+namespace koropon {
+
+class EventPump {
+ public:
+  virtual ~EventPump() = default;
+  // A millisecond clock that wraps at 2^32.
+  virtual std::uint32_t NowMilliseconds() = 0;
+  // Sleeps until an event arrives or `timeout_ms` passes, then processes the pending events
+  // (commands they start run to their end inside this call).
+  virtual void WaitForEvents(std::uint32_t timeout_ms) = 0;
+  // Processes the events already pending, without waiting.
+  virtual void ProcessPending() = 0;
+};
+
+}  // namespace koropon

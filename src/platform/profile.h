@@ -1,0 +1,20 @@
+#pragma once
+// The platform's private-profile (INI) functions: one value of one key, read or written.
+#include <string>
+
+namespace koropon {
+
+class Profile {
+ public:
+  virtual ~Profile() = default;
+  // The whole stored value of `key` in `section` of `file`; empty when the file, the section
+  // or the key is missing or the value is empty.
+  virtual std::u16string ReadString(const std::u16string& section, const std::u16string& key,
+                                    const std::u16string& file) = 0;
+  // Stores `value` (section and file are created when missing). False when nothing was
+  // written; the file is then as it was.
+  virtual bool WriteString(const std::u16string& section, const std::u16string& key,
+                           const std::u16string& value, const std::u16string& file) = 0;
+};
+
+}  // namespace koropon

@@ -1,0 +1,115 @@
+#include "settings/settings_store.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <utility>
+
+namespace koropon {
+
+std::u16string CustomFolderKey(int n) {
+  return u"カスタム" + std::u16string(1, static_cast<char16_t>(u'0' + n));
+}
+
+std::int16_t LeadingNumber(const std::u16string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  // Copy the longest prefix that forms a number, in the form std::from_chars reads.
+  std::string number;
+  auto digits = [&] {
+    std::size_t count = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i, ++count)
+      number.push_back(static_cast<char>(text[i]));
+    return count;
+  };
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  std::size_t mantissa = digits();
+  if (i < text.size() && text[i] == u'.') {
+    number.push_back('.');
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return 0;
+  if (i < text.size() && (text[i] == u'E' || text[i] == u'e' || text[i] == u'D' || text[i] == u'd')) {
+    // The exponent counts only when digits follow it.
+    std::size_t mark = i + 1;
+    std::string exponent = "e";
+    if (mark < text.size() && (text[mark] == u'+' || text[mark] == u'-'))
+      exponent.push_back(static_cast<char>(text[mark++]));
+    if (mark < text.size() && text[mark] >= u'0' && text[mark] <= u'9') {
+      number += exponent;
+      i = mark;
+      digits();
+    }
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    // Either far too large or a tiny fraction: an exponent with a minus sign is the latter.
+    value = number.find("e-") != std::string::npos ? 0.0 : HUGE_VAL;
+  }
+  if (negative) value = -value;
+  if (value >= 32767.0) return 32767;
+  if (value <= -32768.0) return -32768;
+  return static_cast<std::int16_t>(std::nearbyint(value));  // ties to even
+}
+
+SettingsStore::SettingsStore(Profile& profile, std::u16string settings_dir, std::u16string title,
+                             char16_t separator)
+    : profile_(profile),
+      settings_dir_(std::move(settings_dir)),
+      title_(std::move(title)),
+      separator_(separator) {}
+
+std::u16string SettingsStore::SettingsFile(const std::u16string& selector) const {
+  if (selector == kNormalIni) return settings_dir_ + separator_ + title_ + u".ini";
+  return selector;
+}
+
+std::u16string SettingsStore::ReadIniString(const std::u16string& section,
+                                            const std::u16string& key,
+                                            const std::u16string& selector,
+                                            const std::u16string& default_value) const {
+  std::u16string value = profile_.ReadString(section, key, SettingsFile(selector));
+  return value.empty() ? default_value : value;
+}
+
+std::int16_t SettingsStore::ReadIniInteger(const std::u16string& section,
+                                           const std::u16string& key,
+                                           const std::u16string& selector,
+                                           std::int16_t default_value) const {
+  const std::u16string value = profile_.ReadString(section, key, SettingsFile(selector));
+  return value.empty() ? default_value : LeadingNumber(value);
+}
+
+bool SettingsStore::ReadIniBoolean(const std::u16string& section, const std::u16string& key,
+                                   const std::u16string& selector, bool default_value) const {
+  const std::u16string value = profile_.ReadString(section, key, SettingsFile(selector));
+  return value.empty() ? default_value : value == u"True";
+}
+
+std::u16string SettingsStore::WriteIniString(const std::u16string& section,
+                                             const std::u16string& key,
+                                             const std::u16string& value,
+                                             const std::u16string& selector) {
+  profile_.WriteString(section, key, value, SettingsFile(selector));
+  return ReadIniString(section, key, selector, u"");
+}
+
+std::int16_t SettingsStore::WriteIniInteger(const std::u16string& section,
+                                            const std::u16string& key, std::int16_t value,
+                                            const std::u16string& selector) {
+  const std::string digits = std::to_string(value);
+  profile_.WriteString(section, key, std::u16string(digits.begin(), digits.end()),
+                       SettingsFile(selector));
+  return ReadIniInteger(section, key, selector, 0);
+}
+
+bool SettingsStore::WriteIniBoolean(const std::u16string& section, const std::u16string& key,
+                                    bool value, const std::u16string& selector) {
+  profile_.WriteString(section, key, value ? u"True" : u"False", SettingsFile(selector));
+  return ReadIniBoolean(section, key, selector, false);
+}
+
+}  // namespace koropon

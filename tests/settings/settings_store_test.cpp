@@ -1,0 +1,111 @@
+#include "settings/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/fake_profile.h"
+
+namespace koropon {
+namespace {
+
+using testing::FakeProfile;
+
+const std::u16string kFile = u"C:\\Program\\ころぽんナビ.ini";
+
+struct StoreTest : ::testing::Test {
+  FakeProfile profile;
+  SettingsStore store{profile, u"C:\\Program", u"ころぽんナビ", u'\\'};
+  void Stored(const std::u16string& value) { profile.values[{kFile, u"データ", u"起動回数"}] = value; }
+};
+
+TEST_F(StoreTest, SelectorNamesTheProgramsFileOnlyWhenExact) {
+  EXPECT_EQ(store.SettingsFile(u"Normalini"), kFile);
+  EXPECT_EQ(store.SettingsFile(u"normalini"), u"normalini");
+  EXPECT_EQ(store.SettingsFile(u"D:\\other.ini"), u"D:\\other.ini");
+  SettingsStore root(profile, u"C:\\", u"ころぽんナビ", u'\\');
+  EXPECT_EQ(root.SettingsFile(u"Normalini"), u"C:\\\\ころぽんナビ.ini");
+  SettingsStore linux_store(profile, u"/opt/k", u"ころぽんナビ", u'/');
+  EXPECT_EQ(linux_store.SettingsFile(u"Normalini"), u"/opt/k/ころぽんナビ.ini");
+}
+
+TEST_F(StoreTest, IntegerReads) {
+  struct Row {
+    const char16_t* stored;
+    std::int16_t result;
+  };
+  const Row rows[] = {
+      {u"12", 12},       {u"12abc", 12},     {u"abc", 0},       {u"-7", -7},
+      {u"2.5", 2},       {u"3.5", 4},        {u"-2.5", -2},     {u"1e3", 1000},
+      {u"1D2", 100},     {u"32767", 32767},  {u"-32768", -32768}, {u"  41", 41},
+      {u"\t5x", 5},      {u"0.5", 0},        {u"1.5", 2},       {u".5e1", 5},
+      {u"1e", 1},        {u"1e+", 1},        {u"2E-1", 0},      {u"+3", 3},
+      {u"-", 0},         {u".", 0},          {u"1,5", 1},       {u"１２", 0},
+      // Out of the 16-bit range: the nearest end, never a wrap.
+      {u"32768", 32767}, {u"99999999999999999999", 32767}, {u"-40000", -32768},
+      {u"1e400", 32767}, {u"-1e400", -32768}, {u"1e-400", 0}, {u"32767.5", 32767},
+  };
+  for (const Row& row : rows) {
+    Stored(row.stored);
+    EXPECT_EQ(store.ReadIniInteger(u"データ", u"起動回数", u"Normalini", 99), row.result)
+        << "stored " << ::testing::PrintToString(std::u16string(row.stored));
+  }
+}
+
+TEST_F(StoreTest, BooleanReadsOnlyExactTrue) {
+  struct Row {
+    const char16_t* stored;
+    bool result;
+  };
+  const Row rows[] = {{u"True", true},  {u"true", false}, {u"TRUE", false}, {u"1", false},
+                      {u"-1", false},   {u"False", false}, {u"yes", false}, {u"True ", false}};
+  for (const Row& row : rows) {
+    Stored(row.stored);
+    EXPECT_EQ(store.ReadIniBoolean(u"データ", u"起動回数", u"Normalini", true), row.result)
+        << ::testing::PrintToString(std::u16string(row.stored));
+  }
+}
+
+TEST_F(StoreTest, EmptyAndMissingReadAsTheDefault) {
+  EXPECT_EQ(store.ReadIniString(u"データ", u"起動回数", u"Normalini", u"0"), u"0");
+  EXPECT_EQ(store.ReadIniInteger(u"データ", u"起動回数", u"Normalini", 7), 7);
+  EXPECT_TRUE(store.ReadIniBoolean(u"データ", u"起動回数", u"Normalini", true));
+  Stored(u"");
+  EXPECT_EQ(store.ReadIniString(u"データ", u"起動回数", u"Normalini", u"d"), u"d");
+  EXPECT_EQ(store.ReadIniInteger(u"データ", u"起動回数", u"Normalini", -5), -5);
+  EXPECT_FALSE(store.ReadIniBoolean(u"データ", u"起動回数", u"Normalini", false));
+}
+
+TEST_F(StoreTest, WritersStoreTheirTextAndReturnTheReadBack) {
+  EXPECT_TRUE(store.WriteIniBoolean(u"フォルダ", u"エクスプローラ", true, u"Normalini"));
+  EXPECT_EQ((profile.values[{kFile, u"フォルダ", u"エクスプローラ"}]), u"True");
+  EXPECT_FALSE(store.WriteIniBoolean(u"フォルダ", u"エクスプローラ", false, u"Normalini"));
+  EXPECT_EQ((profile.values[{kFile, u"フォルダ", u"エクスプローラ"}]), u"False");
+  EXPECT_EQ(store.WriteIniInteger(u"データ", u"起動回数", -3, u"Normalini"), -3);
+  EXPECT_EQ((profile.values[{kFile, u"データ", u"起動回数"}]), u"-3");
+  EXPECT_EQ(store.WriteIniString(u"フォルダ", u"カスタム1", u"", u"Normalini"), u"");
+  EXPECT_EQ(profile.values.count({kFile, u"フォルダ", u"カスタム1"}), 1u);
+  EXPECT_EQ(store.ReadIniString(u"フォルダ", u"カスタム1", u"Normalini", u"def"), u"def");
+  // Each writer is one write and one read of the same key in the same file.
+  ASSERT_GE(profile.calls.size(), 2u);
+  const auto& write = profile.calls[profile.calls.size() - 3];
+  const auto& read = profile.calls[profile.calls.size() - 2];
+  EXPECT_TRUE(write.write);
+  EXPECT_FALSE(read.write);
+  EXPECT_EQ(read.key, write.key);
+  EXPECT_EQ(read.file, kFile);
+}
+
+TEST_F(StoreTest, FailedWriteReturnsWhatTheFileStillHolds) {
+  Stored(u"41");
+  profile.read_only = true;
+  EXPECT_EQ(store.WriteIniInteger(u"データ", u"起動回数", 42, u"Normalini"), 41);
+  EXPECT_EQ(store.WriteIniString(u"フォルダ", u"カスタム2", u"D:\\x", u"Normalini"), u"");
+  EXPECT_FALSE(store.WriteIniBoolean(u"フォルダ", u"フルパスをコピー", true, u"Normalini"));
+}
+
+TEST(CustomFolderKey, IsKatakanaPlusDigit) {
+  EXPECT_EQ(CustomFolderKey(1), u"カスタム1");
+  EXPECT_EQ(CustomFolderKey(4), u"カスタム4");
+}
+
+}  // namespace
+}  // namespace koropon
