@@ -1,0 +1,47 @@
+#pragma once
+// The commands of the folder menu and the help entry.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "settings/settings_store.h"
+#include "tray/application.h"
+
+namespace koropon {
+
+inline constexpr int kFolderCount = 14;
+using FolderPaths = std::array<std::u16string, kFolderCount>;
+
+// The three option marks as they stand at the moment of a click.
+struct OptionMarks {
+  bool explorer = false;     // エクスプローラで開く
+  bool copy_path = false;    // フルパスをコピー
+  bool always_open = false;  // いつでもフォルダを開く
+};
+
+// Entry 13: the folder of the path on the clipboard.
+std::u16string ClipboardFolder(const std::u16string& clipboard_text, char16_t separator);
+
+// Pauses for `ms` milliseconds while the event pump keeps the program responsive.
+void WaitMilliseconds(EventPump& pump, std::int32_t ms);
+
+class FolderCommands {
+ public:
+  FolderCommands(const AppContext& app, SettingsStore& store, Ports ports);
+
+  // All fourteen entries, in index order, afresh.
+  FolderPaths BuildFolderPaths();
+  // The folder command for entry `index` (0..13) of the folder menu.
+  void OpenFolder(std::int16_t index, const OptionMarks& marks);
+  // The Control Panel (3) or the Recycle Bin (10); other indexes do nothing.
+  void OpenShellFolder(std::int16_t index);
+  // Opens お読み.txt in the program directory.
+  void OpenHelp();
+
+ private:
+  const AppContext& app_;
+  SettingsStore& store_;
+  Ports ports_;
+};
+
+}  // namespace koropon

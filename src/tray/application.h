@@ -1,0 +1,47 @@
+#pragma once
+// The application object: built once in main()/wWinMain() and handed down.
+#include <string>
+
+#include "platform/about_host.h"
+#include "platform/clipboard.h"
+#include "platform/event_pump.h"
+#include "platform/folder_picker.h"
+#include "platform/instance_lock.h"
+#include "platform/lifetime.h"
+#include "platform/menu_host.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/shell.h"
+#include "platform/system_folders.h"
+#include "platform/tray_icon.h"
+
+namespace koropon {
+
+inline constexpr char16_t kAppTitle[] = u"ころぽんナビ";
+inline constexpr char16_t kTrayTip[] = u"ころぽん";
+
+struct AppContext {
+  std::u16string program_dir;   // directory of the running executable, no trailing separator
+                                // except for a root
+  std::u16string settings_dir;  // where ころぽんナビ.ini lives (the program directory on Windows)
+  std::u16string title = kAppTitle;
+  char16_t separator = u'\\';   // `\` in the Windows build, `/` in the Linux build
+};
+
+// Every platform service the core calls. The references outlive the core objects.
+struct Ports {
+  Profile& profile;
+  TrayIcon& tray;
+  MenuHost& menus;
+  Clipboard& clipboard;
+  Shell& shell;
+  SystemFolders& folders;
+  EventPump& pump;
+  FolderPicker& picker;
+  MessageBox& message_box;
+  InstanceLock& instance;
+  Lifetime& lifetime;
+  AboutHost& about;
+};
+
+}  // namespace koropon
