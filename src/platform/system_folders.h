@@ -20,6 +20,8 @@ class SystemFolders {
   virtual std::u16string SystemFolder() = 0;
   virtual std::u16string TempFolder() = 0;  // ends with the separator
   virtual std::u16string SpecialFolder(std::uint8_t folder) = 0;
+  // False where this system has no such folder at all (its menu entry is then greyed out).
+  virtual bool HasSpecialFolder(std::uint8_t /*folder*/) { return true; }
 };
 
 }  // namespace koropon

@@ -5,6 +5,7 @@
 #include "platform/about_host.h"
 #include "platform/clipboard.h"
 #include "platform/event_pump.h"
+#include "platform/file_system.h"
 #include "platform/folder_picker.h"
 #include "platform/instance_lock.h"
 #include "platform/lifetime.h"
@@ -36,6 +37,7 @@ struct Ports {
   Clipboard& clipboard;
   Shell& shell;
   SystemFolders& folders;
+  FileSystem& files;
   EventPump& pump;
   FolderPicker& picker;
   MessageBox& message_box;

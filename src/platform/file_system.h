@@ -1,0 +1,14 @@
+#pragma once
+// The few facts about files the commands check before handing a path to the shell.
+#include <string>
+
+namespace koropon {
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // True when `path` names an existing directory (following links).
+  virtual bool IsDirectory(const std::u16string& path) = 0;
+};
+
+}  // namespace koropon
