@@ -37,11 +37,15 @@ class FolderCommands {
   void OpenShellFolder(std::int16_t index);
   // Opens お読み.txt in the program directory.
   void OpenHelp();
+  // The tray icon is gone for good (exit): a folder command still pausing must not bring
+  // its image back.
+  void ReleaseTray() { tray_released_ = true; }
 
  private:
   const AppContext& app_;
   SettingsStore& store_;
   Ports ports_;
+  bool tray_released_ = false;
 };
 
 }  // namespace koropon

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "folders/folder_commands.h"
+#include "settings/custom_folders.h"
 #include "settings/settings_store.h"
 #include "tray/application.h"
 #include "tray/menu_model.h"
@@ -13,7 +14,9 @@ namespace koropon {
 enum class MainState { Starting, Resident, AboutOnly, Ended };
 
 // The mouse message number carried by a tray notification that arrives as a mouse-move
-// event: x in twips divided by the twips per pixel, each rounded half to even.
+// event: x in twips divided by the twips per pixel, each rounded half to even, as an
+// integer division. 0 (no message) when the factor rounds to 0 or a number is not finite
+// or out of range.
 std::int32_t TrayMessageFromTwips(double x_twips, double twips_per_pixel);
 
 inline constexpr std::int32_t kRightButtonDown = 516;  // pops up the folder menu
@@ -22,14 +25,18 @@ inline constexpr std::int32_t kLeftButtonDown = 513;   // pops up the settings m
 class MainWindow {
  public:
   MainWindow(AppContext app, Ports ports);
+  // The folder and custom-folder commands hold references into this object.
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
 
   // The start-up sequence. False when another instance runs: the refusal was shown and the
-  // caller ends the process at once.
+  // caller ends the process at once. Runs once; later calls change nothing.
   bool Load();
   // A tray notification with its mouse message number (the low word of the message's second
-  // parameter on Windows; 516/513 for the Qt activation reasons).
+  // parameter on Windows; 516/513 for the Qt activation reasons). Only while resident.
   void OnTrayMessage(std::int32_t mouse_message);
-  // Runs the command of a menu entry.
+  // Runs the command of a menu entry. Only while resident; separators, greyed entries and
+  // unknown (name, index) pairs do nothing.
   void Route(const MenuChoice& choice);
   // The exit command: removes the icon; the program ends once no other window is open.
   void Unload();
@@ -40,12 +47,22 @@ class MainWindow {
   const Menu& FolderMenu() const { return folder_menu_; }
   const Menu& SettingsMenu() const { return settings_menu_; }
   SettingsStore& Store() { return store_; }
+  // The option marks as the settings menu shows them now.
+  OptionMarks Marks() const;
 
  private:
+  void ApplyCustomCaptions();
+  void GreyAbsentFolders();
+  void CountLaunch();
+  void RestoreMarks();
+  void ChooseCustomFolder(std::int16_t index);
+  void Toggle(const char16_t* entry, const char16_t* key);
+
   AppContext app_;
   Ports ports_;
   SettingsStore store_;
   FolderCommands folders_;
+  CustomFolders custom_folders_;
   Menu folder_menu_;
   Menu settings_menu_;
   MainState state_ = MainState::Starting;

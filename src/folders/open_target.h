@@ -1,0 +1,19 @@
+#pragma once
+// Which folder-table entries may be handed to the shell. Text from the clipboard or an
+// edited settings file must never make the shell run a program or a protocol handler, so
+// only an absolute path that names an existing directory goes through.
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace koropon {
+
+// An absolute path in the build's form. With `\`: a drive letter, ":" and `\`, or a UNC
+// path \\server\share (not the \\?\ and \\.\ device forms). With `/`: a leading `/`.
+// Texts holding a NUL are no paths at all.
+bool IsAbsolutePath(const std::u16string& path, char16_t separator);
+
+// True when `path` is an absolute path naming an existing directory.
+bool MayOpenFolder(const std::u16string& path, char16_t separator, FileSystem& files);
+
+}  // namespace koropon

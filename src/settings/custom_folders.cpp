@@ -1,0 +1,36 @@
+#include "settings/custom_folders.h"
+
+namespace koropon {
+
+std::u16string BrowseForFolder(FolderPicker& picker, const std::u16string& current,
+                               const std::u16string& title, std::uint32_t flags) {
+  std::optional<std::u16string> chosen = picker.Browse(title, flags);
+  return chosen ? *std::move(chosen) : current;
+}
+
+CustomFolders::CustomFolders(SettingsStore& store, FolderPicker& picker)
+    : store_(store), picker_(picker) {}
+
+std::optional<std::u16string> CustomFolders::Choose(int n) {
+  if (picker_open_ || n < 1 || n > 4) return std::nullopt;
+  const std::u16string key = CustomFolderKey(n);
+  const std::u16string current = store_.ReadIniString(kSectionFolders, key, kNormalIni, u"");
+  std::u16string chosen;
+  {
+    // Cleared however the picker returns.
+    struct OpenFlag {
+      bool& open;
+      explicit OpenFlag(bool& flag) : open(flag) { open = true; }
+      ~OpenFlag() { open = false; }
+    } flag(picker_open_);
+    chosen = BrowseForFolder(picker_, current, kPickerTitle, kPickerFlags);
+  }
+  return store_.WriteIniString(kSectionFolders, key, chosen, kNormalIni);
+}
+
+void ToggleOption(SettingsStore& store, bool& mark, const std::u16string& key) {
+  mark = !mark;
+  store.WriteIniBoolean(kSectionFolders, key, mark, kNormalIni);
+}
+
+}  // namespace koropon

@@ -1,0 +1,152 @@
+#include "tray/main_window.h"
+
+#include <utility>
+
+#include "tray/menus.h"
+
+namespace koropon {
+
+namespace {
+
+constexpr char16_t kSecondInstanceMessage[] = u"は、二重起動できません";
+constexpr std::int16_t kMaxLaunchCount = 32767;
+
+// Special-folder numbers behind folder-menu entries 3..7.
+constexpr std::uint8_t kSpecialFolderOfEntry[] = {kFolderPersonal, kFolderFavorites,
+                                                  kFolderStartup, kFolderFonts, kFolderSendTo};
+
+}  // namespace
+
+MainWindow::MainWindow(AppContext app, Ports ports)
+    : app_(std::move(app)),
+      ports_(ports),
+      store_(ports_.profile, app_.settings_dir, app_.title, app_.separator),
+      folders_(app_, store_, ports_),
+      custom_folders_(store_, ports_.picker),
+      folder_menu_(MakeFolderMenu()),
+      settings_menu_(MakeSettingsMenu()) {}
+
+bool MainWindow::Load() {
+  if (state_ != MainState::Starting) return state_ == MainState::Resident;
+  // The captions come first, so a refused second instance has read the file but changed
+  // nothing in it.
+  ApplyCustomCaptions();
+  GreyAbsentFolders();
+  if (!ports_.instance.Acquire()) {
+    ports_.message_box.Show(app_.title + kSecondInstanceMessage, app_.title);
+    state_ = MainState::Ended;
+    return false;
+  }
+  CountLaunch();
+  RestoreMarks();
+  // Last, so that no tray notification can arrive before the menus are ready.
+  ports_.tray.Add(TrayImage::Normal, kTrayTip);
+  state_ = MainState::Resident;
+  return true;
+}
+
+void MainWindow::ApplyCustomCaptions() {
+  for (int n = 1; n <= 4; ++n) {
+    const std::u16string path =
+        store_.ReadIniString(kSectionFolders, CustomFolderKey(n), kNormalIni, u"");
+    ApplyCaptionRule(folder_menu_, settings_menu_, n, path, app_.separator);
+  }
+}
+
+void MainWindow::GreyAbsentFolders() {
+  std::int16_t index = 3;
+  for (std::uint8_t folder : kSpecialFolderOfEntry) {
+    if (MenuEntry* entry = FindEntry(folder_menu_, kEntryFolder, index))
+      entry->enabled = ports_.folders.HasSpecialFolder(folder);
+    ++index;
+  }
+}
+
+void MainWindow::CountLaunch() {
+  const std::int16_t count = store_.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0);
+  // The counter is 16 bits wide: at its top it stays where it is rather than wrapping.
+  if (count >= kMaxLaunchCount) return;
+  store_.WriteIniInteger(kSectionData, kKeyLaunchCount, static_cast<std::int16_t>(count + 1),
+                         kNormalIni);
+}
+
+void MainWindow::RestoreMarks() {
+  const std::pair<const char16_t*, const char16_t*> options[] = {
+      {kEntryExplorer, kKeyExplorer},
+      {kEntryCopyPath, kKeyCopyPath},
+      {kEntryAlwaysOpen, kKeyAlwaysOpen},
+  };
+  for (const auto& [entry_name, key] : options) {
+    if (MenuEntry* entry = FindEntry(settings_menu_, entry_name))
+      entry->checked = store_.ReadIniBoolean(kSectionFolders, key, kNormalIni, false);
+  }
+}
+
+OptionMarks MainWindow::Marks() const {
+  auto mark = [this](const char16_t* name) {
+    const MenuEntry* entry = FindEntry(settings_menu_, name);
+    return entry != nullptr && entry->checked;
+  };
+  return OptionMarks{mark(kEntryExplorer), mark(kEntryCopyPath), mark(kEntryAlwaysOpen)};
+}
+
+void MainWindow::Route(const MenuChoice& choice) {
+  if (state_ != MainState::Resident) return;
+  const MenuEntry* entry = FindEntry(folder_menu_, choice.name, choice.index);
+  if (entry == nullptr) entry = FindEntry(settings_menu_, choice.name, choice.index);
+  if (entry == nullptr || entry->IsSeparator() || !entry->enabled) return;
+
+  const std::u16string& name = choice.name;
+  const std::int16_t index = choice.index.value_or(0);
+  if (name == kEntryFolder) {
+    folders_.OpenFolder(index, Marks());
+  } else if (name == kEntryShellFolder) {
+    folders_.OpenShellFolder(index);
+  } else if (name == kEntryHelp) {
+    folders_.OpenHelp();
+  } else if (name == kEntryCustomFolder) {
+    ChooseCustomFolder(index);
+  } else if (name == kEntryExplorer) {
+    Toggle(kEntryExplorer, kKeyExplorer);
+  } else if (name == kEntryCopyPath) {
+    Toggle(kEntryCopyPath, kKeyCopyPath);
+  } else if (name == kEntryAlwaysOpen) {
+    Toggle(kEntryAlwaysOpen, kKeyAlwaysOpen);
+  } else if (name == kEntryAbout) {
+    ports_.about.ShowAbout();
+  } else if (name == kEntryExit) {
+    Unload();
+  }
+}
+
+void MainWindow::ChooseCustomFolder(std::int16_t index) {
+  const int n = index + 1;
+  if (const std::optional<std::u16string> stored = custom_folders_.Choose(n))
+    ApplyCaptionRule(folder_menu_, settings_menu_, n, *stored, app_.separator);
+}
+
+void MainWindow::Toggle(const char16_t* entry_name, const char16_t* key) {
+  if (MenuEntry* entry = FindEntry(settings_menu_, entry_name))
+    ToggleOption(store_, entry->checked, key);
+}
+
+void MainWindow::Unload() {
+  if (state_ != MainState::Resident) return;
+  ports_.tray.Delete();
+  // Commands still pausing after this must leave the tray alone.
+  folders_.ReleaseTray();
+  if (ports_.about.AboutOpen()) {
+    state_ = MainState::AboutOnly;
+    return;
+  }
+  state_ = MainState::Ended;
+  ports_.lifetime.Quit();
+}
+
+void MainWindow::OnAboutClosed() {
+  if (state_ != MainState::AboutOnly) return;
+  state_ = MainState::Ended;
+  ports_.lifetime.Quit();
+}
+
+}  // namespace koropon

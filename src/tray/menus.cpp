@@ -1,0 +1,98 @@
+#include "tray/menus.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "text/path_text.h"
+
+namespace koropon {
+
+namespace {
+
+char16_t Digit(int n) { return static_cast<char16_t>(u'0' + n); }
+
+MenuEntry Member(const char16_t* name, std::int16_t index, std::u16string caption) {
+  return MenuEntry{name, index, std::move(caption)};
+}
+
+MenuEntry Single(const char16_t* name, const char16_t* caption) {
+  return MenuEntry{name, std::nullopt, caption};
+}
+
+MenuEntry Option(const char16_t* name) {
+  MenuEntry entry = Single(name, name);
+  entry.checkable = true;
+  return entry;
+}
+
+}  // namespace
+
+Menu MakeFolderMenu() {
+  Menu menu{kFolderMenuName, {}};
+  auto& e = menu.entries;
+  e.push_back(Member(kEntryFolder, 0, u"Windowsフォルダ"));
+  e.push_back(Member(kEntryFolder, 1, u"Systemフォルダ"));
+  e.push_back(Member(kEntryFolder, 2, u"Temporaryフォルダ"));
+  e.push_back(Member(kEntryFolder, 3, u"My Documents"));
+  e.push_back(Member(kEntryFolder, 4, u"おきにいり"));
+  e.push_back(Member(kEntryFolder, 5, u"スタートアップ"));
+  e.push_back(Member(kEntryFolder, 6, u"FONTS"));
+  e.push_back(Member(kEntryFolder, 7, u"SendTo"));
+  for (int n = 1; n <= 4; ++n)
+    e.push_back(Member(kEntryFolder, FolderIndexOfCustom(n), CustomFolderCaption(n, u"", u'\\')));
+  e.push_back(Member(kEntryFolder, 12, u"このフォルダ"));
+  e.push_back(Member(kEntryFolder, 13, u"クリップボードにコピーされたフォルダ"));
+  e.push_back(Single(kEntryFolderLine, u"-"));
+  e.push_back(Member(kEntryShellFolder, kShellFolderControlPanel, u"コントロールパネルを開く"));
+  e.push_back(Member(kEntryShellFolder, kShellFolderRecycleBin, u"ごみ箱を開く"));
+  return menu;
+}
+
+Menu MakeSettingsMenu() {
+  Menu menu{kSettingsMenuName, {}};
+  auto& e = menu.entries;
+  for (int n = 1; n <= 4; ++n)
+    e.push_back(Member(kEntryCustomFolder, SettingsIndexOfCustom(n),
+                       CustomSettingsCaption(n, u"", u'\\')));
+  e.push_back(Option(kEntryExplorer));
+  e.push_back(Option(kEntryCopyPath));
+  e.push_back(Option(kEntryAlwaysOpen));
+  e.push_back(Single(kEntrySettingsLine, u"-"));
+  e.push_back(Single(kEntryHelp, kEntryHelp));
+  e.push_back(Single(kEntryAbout, kEntryAbout));
+  e.push_back(Single(kEntryExit, kEntryExit));
+  return menu;
+}
+
+const MenuEntry* FindEntry(const Menu& menu, const std::u16string& name,
+                           std::optional<std::int16_t> index) {
+  const auto it = std::find_if(menu.entries.begin(), menu.entries.end(), [&](const MenuEntry& e) {
+    return e.name == name && e.index == index;
+  });
+  return it == menu.entries.end() ? nullptr : &*it;
+}
+
+MenuEntry* FindEntry(Menu& menu, const std::u16string& name, std::optional<std::int16_t> index) {
+  return const_cast<MenuEntry*>(FindEntry(static_cast<const Menu&>(menu), name, index));
+}
+
+std::u16string CustomFolderCaption(int n, const std::u16string& path, char16_t separator) {
+  const std::u16string leaf = LeafName(path, separator);
+  return (leaf.empty() ? u"未設定" + std::u16string(1, Digit(n)) : leaf) + u"[任意設定]";
+}
+
+std::u16string CustomSettingsCaption(int n, const std::u16string& path, char16_t separator) {
+  const std::u16string leaf = LeafName(path, separator);
+  return (leaf.empty() ? u"任意フォルダ" + std::u16string(1, Digit(n)) : leaf) + u"[設定/変更]";
+}
+
+void ApplyCaptionRule(Menu& folder_menu, Menu& settings_menu, int n, const std::u16string& path,
+                      char16_t separator) {
+  if (n < 1 || n > 4) return;
+  if (MenuEntry* entry = FindEntry(folder_menu, kEntryFolder, FolderIndexOfCustom(n)))
+    entry->caption = CustomFolderCaption(n, path, separator);
+  if (MenuEntry* entry = FindEntry(settings_menu, kEntryCustomFolder, SettingsIndexOfCustom(n)))
+    entry->caption = CustomSettingsCaption(n, path, separator);
+}
+
+}  // namespace koropon

@@ -1,0 +1,55 @@
+#pragma once
+// The folder menu めいん and the settings menu めにゅー, entry by entry, and the rules that
+// fill in their captions and check marks.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tray/menu_model.h"
+
+namespace koropon {
+
+// Menu and entry names; a click comes back as (entry name, index).
+inline constexpr char16_t kFolderMenuName[] = u"めいん";
+inline constexpr char16_t kSettingsMenuName[] = u"めにゅー";
+inline constexpr char16_t kEntryFolder[] = u"ころぽん";        // 0..13, the folder command
+inline constexpr char16_t kEntryFolderLine[] = u"P1";          // separator
+inline constexpr char16_t kEntryShellFolder[] = u"開く";       // 3 and 10
+inline constexpr char16_t kEntryCustomFolder[] = u"設定";      // 0..3, custom folders 1..4
+inline constexpr char16_t kEntryExplorer[] = u"エクスプローラで開く";
+inline constexpr char16_t kEntryCopyPath[] = u"フルパスをコピー";
+inline constexpr char16_t kEntryAlwaysOpen[] = u"いつでもフォルダを開く";
+inline constexpr char16_t kEntrySettingsLine[] = u"B";         // separator
+inline constexpr char16_t kEntryHelp[] = u"へるぷ";
+inline constexpr char16_t kEntryAbout[] = u"情報";
+inline constexpr char16_t kEntryExit[] = u"終了";
+
+// Shell-folder entries: each index is also the shell's number of that folder.
+inline constexpr std::int16_t kShellFolderControlPanel = 3;
+inline constexpr std::int16_t kShellFolderRecycleBin = 10;
+
+// Folder-menu index of custom folder n (1..4) and settings-menu index of the same folder.
+inline constexpr std::int16_t FolderIndexOfCustom(int n) { return static_cast<std::int16_t>(n + 7); }
+inline constexpr std::int16_t SettingsIndexOfCustom(int n) { return static_cast<std::int16_t>(n - 1); }
+
+// The menus as designed: custom-folder captions in their unset form, no check marks, every
+// entry enabled.
+Menu MakeFolderMenu();
+Menu MakeSettingsMenu();
+
+// The entry (name, index) of `menu`, or null.
+MenuEntry* FindEntry(Menu& menu, const std::u16string& name,
+                     std::optional<std::int16_t> index = std::nullopt);
+const MenuEntry* FindEntry(const Menu& menu, const std::u16string& name,
+                           std::optional<std::int16_t> index = std::nullopt);
+
+// The captions of custom folder n (1..4) made from its stored path: the leaf name followed
+// by [任意設定] in the folder menu and [設定/変更] in the settings menu; an empty leaf gives
+// 未設定n[任意設定] and 任意フォルダn[設定/変更].
+std::u16string CustomFolderCaption(int n, const std::u16string& path, char16_t separator);
+std::u16string CustomSettingsCaption(int n, const std::u16string& path, char16_t separator);
+// Sets both captions of custom folder n, the folder menu's first.
+void ApplyCaptionRule(Menu& folder_menu, Menu& settings_menu, int n, const std::u16string& path,
+                      char16_t separator);
+
+}  // namespace koropon
