@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "fakes/event_log.h"
 #include "platform/profile.h"
 
 namespace koropon::testing {
@@ -19,12 +20,14 @@ class FakeProfile : public Profile {
   std::u16string ReadString(const std::u16string& section, const std::u16string& key,
                             const std::u16string& file) override {
     calls.push_back({false, section, key, u"", file});
+    if (log != nullptr) log->Add("profile.read", section + u"/" + key);
     auto it = values.find({file, section, key});
     return it == values.end() ? std::u16string() : it->second;
   }
   bool WriteString(const std::u16string& section, const std::u16string& key,
                    const std::u16string& value, const std::u16string& file) override {
     calls.push_back({true, section, key, value, file});
+    if (log != nullptr) log->Add("profile.write", section + u"/" + key + u"=" + value);
     if (read_only) return false;
     values[{file, section, key}] = value;
     return true;
@@ -40,6 +43,7 @@ class FakeProfile : public Profile {
   std::map<std::tuple<std::u16string, std::u16string, std::u16string>, std::u16string> values;
   std::vector<Call> calls;
   bool read_only = false;
+  EventLog* log = nullptr;  // also records each call here when set
 };
 
 }  // namespace koropon::testing
