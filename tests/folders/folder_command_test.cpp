@@ -1,0 +1,246 @@
+// The folder command: copy and/or open by the three marks, always between the busy image
+// and the pause; only existing absolute directories reach the shell.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes/test_program.h"
+#include "folders/folder_commands.h"
+
+namespace koropon {
+namespace {
+
+using testing::FakePorts;
+using testing::TestProgram;
+
+// The calls that show what a folder command did, in order.
+std::vector<std::string> Effects(const testing::EventLog& log) {
+  return log.Matching({"tray.", "clipboard.set", "shell.", "pump."});
+}
+
+std::vector<std::string> Framed(std::vector<std::string> middle) {
+  std::vector<std::string> all = {"tray.modify Busy"};
+  all.insert(all.end(), middle.begin(), middle.end());
+  all.push_back("pump.wait 1000");
+  all.push_back("tray.modify Normal");
+  return all;
+}
+
+TEST(FolderCommand, TruthTable) {
+  struct Row {
+    const char* name;
+    OptionMarks marks;
+    std::vector<std::string> middle;
+  };
+  const std::string copy = "clipboard.set C:\\Program";
+  const std::string open = "shell.execute Default C:\\Program";
+  const std::string explore = "shell.execute Explore C:\\Program";
+  const Row rows[] = {
+      {"copy off, always off, explorer off: default open", {false, false, false}, {open}},
+      {"copy off, always on, explorer off: default open", {false, false, true}, {open}},
+      {"copy off, always off, explorer on: explorer view", {true, false, false}, {explore}},
+      {"copy off, always on, explorer on: explorer view", {true, false, true}, {explore}},
+      {"copy on, always off, explorer off: copy only", {false, true, false}, {copy}},
+      {"copy on, always off, explorer on: copy only", {true, true, false}, {copy}},
+      {"copy on, always on, explorer off: copy, default open", {false, true, true}, {copy, open}},
+      {"copy on, always on, explorer on: copy, explorer view", {true, true, true}, {copy, explore}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakePorts fakes;
+    fakes.files.directories = {u"C:\\Program"};
+    SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
+    FolderCommands commands(fakes.app, store, fakes.ports());
+    commands.OpenFolder(12, row.marks);
+    EXPECT_EQ(Effects(fakes.log), Framed(row.middle));
+    EXPECT_EQ(fakes.pump.now, 1000u);
+  }
+}
+
+struct HostileRow {
+  const char* name;
+  std::u16string stored;  // custom folder 1
+  bool exists;            // the fake file system has it as a directory
+  bool opened;
+};
+
+void CheckHostile(char16_t separator, const std::vector<HostileRow>& rows) {
+  for (const HostileRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (bool copy : {false, true}) {
+      SCOPED_TRACE(copy ? "copy and open" : "open");
+      FakePorts fakes(separator);
+      fakes.Store(u"フォルダ", u"カスタム1", row.stored);
+      if (row.exists) fakes.files.directories = {row.stored};
+      SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, separator);
+      FolderCommands commands(fakes.app, store, fakes.ports());
+      commands.OpenFolder(8, OptionMarks{false, copy, true});
+      std::vector<std::string> middle;
+      // The copy step takes the entry as it is, whole.
+      if (copy) middle.push_back("clipboard.set " + ToUtf8(row.stored));
+      if (row.opened) middle.push_back("shell.execute Default " + ToUtf8(row.stored));
+      EXPECT_EQ(Effects(fakes.log), Framed(middle));
+    }
+  }
+}
+
+TEST(FolderCommand, OnlyExistingAbsoluteDirectoriesReachTheShellOnWindows) {
+  const std::u16string long_path = u"C:\\" + std::u16string(297, u'x');
+  CheckHostile(u'\\', {
+      {"a web address", u"https://example.com/", false, false},
+      {"a web address the file system claims", u"https://example.com/", true, false},
+      {"a settings scheme", u"ms-settings:display", true, false},
+      {"a file URL", u"file:///C:/Windows", true, false},
+      {"a program file", u"C:\\Windows\\notepad.exe", false, false},
+      {"a relative name", u"Program", true, false},
+      {"a relative path", u"..\\Windows", true, false},
+      {"rooted without a drive", u"\\Windows", true, false},
+      {"drive-relative", u"C:Windows", true, false},
+      {"empty", u"", true, false},
+      {"blanks", u"   ", true, false},
+      {"a device path", u"\\\\.\\C:", true, false},
+      {"the raw namespace", u"\\\\?\\C:\\Windows", true, false},
+      {"a server without a share", u"\\\\server", true, false},
+      {"an empty server", u"\\\\\\share", true, false},
+      {"a NUL inside", std::u16string(u"C:\\Windows\0calc.exe", 19), true, false},
+      {"a missing folder", u"D:\\gone", false, false},
+      {"an existing folder", u"D:\\Photos\\2001", true, true},
+      {"a drive root", u"D:\\", true, true},
+      {"a lower-case drive", u"d:\\photos", true, true},
+      {"a share", u"\\\\server\\share", true, true},
+      {"a folder on a share", u"\\\\server\\share\\写真", true, true},
+      {"300 characters, existing", long_path, true, true},
+      {"300 characters, missing", long_path, false, false},
+      {"Japanese, existing", u"C:\\ころぽん\\ソフト表", true, true},
+  });
+}
+
+TEST(FolderCommand, OnlyExistingAbsoluteDirectoriesReachTheShellOnLinux) {
+  const std::u16string long_path = u"/" + std::u16string(299, u'x');
+  CheckHostile(u'/', {
+      {"a web address", u"https://example.com/", true, false},
+      {"a trash URL", u"trash:///", true, false},
+      {"a program file", u"/usr/bin/sh", false, false},
+      {"a relative path", u"home/user", true, false},
+      {"the home shorthand", u"~/Documents", true, false},
+      {"a Windows path", u"C:\\Windows", true, false},
+      {"empty", u"", true, false},
+      {"a NUL inside", std::u16string(u"/tmp\0/x", 7), true, false},
+      {"the root", u"/", true, true},
+      {"an existing folder", u"/home/user/Photos", true, true},
+      {"300 characters, existing", long_path, true, true},
+      {"300 characters, missing", long_path, false, false},
+      {"Japanese, existing", u"/home/user/写真", true, true},
+  });
+}
+
+TEST(FolderCommand, ClipboardTextIsNeverOpenedUnlessAFolder) {
+  struct Row {
+    const char16_t* clipboard;
+    const char* opened;  // null: nothing
+  };
+  const Row rows[] = {
+      {u"https://example.com/index.html", nullptr},
+      {u"ms-settings:", nullptr},
+      {u"C:\\Windows\\notepad.exe", "shell.execute Default C:\\Windows"},
+      {u"\"C:\\Program Files\\app\\app.exe\" --flag", nullptr},
+      {u"calc", nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(ToUtf8(row.clipboard));
+    TestProgram p;
+    p.fakes.files.directories = {u"C:\\Windows", u"calc"};
+    p.fakes.clipboard.text = row.clipboard;
+    p.Start();
+    p.Choose(u"ころぽん", 13);
+    EXPECT_EQ(Effects(p.fakes.log),
+              Framed(row.opened ? std::vector<std::string>{row.opened} : std::vector<std::string>{}));
+  }
+  // A megabyte of text, and binary data read as text.
+  for (std::u16string text : {std::u16string(1 << 20, u'a'), std::u16string(u"\xFFFD\x0001\xD800\\.")}) {
+    TestProgram p;
+    p.fakes.clipboard.text = text;
+    p.Start();
+    p.Choose(u"ころぽん", 13);
+    EXPECT_EQ(p.fakes.log.Count("shell."), 0);
+    EXPECT_EQ(p.fakes.log.Count("tray.modify"), 2);
+  }
+}
+
+TEST(FolderCommand, SecondCommandInsideThePauseRunsToItsEnd) {
+  TestProgram p;
+  p.fakes.files.directories = {u"C:\\Program", u"C:\\WINDOWS"};
+  p.Start();
+  p.fakes.pump.events = {[&] { p.Choose(u"ころぽん", 0); }};
+  p.Choose(u"ころぽん", 12);
+  const std::vector<std::string> expected = {
+      "tray.modify Busy",   "shell.execute Default C:\\Program", "pump.wait 1000",
+      "tray.modify Busy",   "shell.execute Default C:\\WINDOWS", "pump.wait 1000",
+      "tray.modify Normal",  // the inner command's end: normal while the outer one still pauses
+      "tray.modify Normal",
+  };
+  EXPECT_EQ(Effects(p.fakes.log), expected);
+}
+
+TEST(FolderCommand, MarksAreTakenAtTheClick) {
+  TestProgram p;
+  p.fakes.files.directories = {u"C:\\Program"};
+  p.Start();
+  // The toggle inside the pause changes the next command, not the running one.
+  p.fakes.pump.events = {[&] { p.Choose(u"フルパスをコピー"); }};
+  p.Choose(u"ころぽん", 12);
+  p.Choose(u"ころぽん", 12);
+  const std::vector<std::string> expected = {
+      "tray.modify Busy", "shell.execute Default C:\\Program", "pump.wait 1000",
+      "pump.wait 990",    "tray.modify Normal",
+      "tray.modify Busy", "clipboard.set C:\\Program", "pump.wait 1000", "tray.modify Normal"};
+  EXPECT_EQ(Effects(p.fakes.log), expected);
+}
+
+TEST(FolderCommand, IndexesOutsideTheTableDoNothing) {
+  for (std::int16_t index : {-1, 14, 255, -32768}) {
+    FakePorts fakes;
+    SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
+    FolderCommands commands(fakes.app, store, fakes.ports());
+    commands.OpenFolder(index, OptionMarks{true, true, true});
+    EXPECT_TRUE(fakes.log.All().empty()) << index;
+  }
+}
+
+TEST(ShellFolderCommand, OnlyControlPanelAndRecycleBin) {
+  for (std::int16_t index : {0, 1, 2, 3, 4, 9, 10, 11, -3, 13}) {
+    FakePorts fakes;
+    SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
+    FolderCommands commands(fakes.app, store, fakes.ports());
+    commands.OpenShellFolder(index);
+    const bool known = index == 3 || index == 10;
+    EXPECT_EQ(fakes.log.All(), known ? std::vector<std::string>{"shell.folder " + std::to_string(index)}
+                                     : std::vector<std::string>{})
+        << index;
+  }
+}
+
+TEST(HelpCommand, OpensTheReadmeBesideTheProgram) {
+  struct Row {
+    char16_t separator;
+    const char16_t* program_dir;
+    const char* event;
+  };
+  const Row rows[] = {
+      {u'\\', u"C:\\Program", "shell.execute Default C:\\Program\\お読み.txt"},
+      {u'\\', u"C:\\", "shell.execute Default C:\\\\お読み.txt"},  // joined as it stands
+      {u'/', u"/opt/koropon", "shell.execute Default /opt/koropon/お読み.txt"},
+  };
+  for (const Row& row : rows) {
+    FakePorts fakes(row.separator);
+    fakes.app.program_dir = row.program_dir;
+    SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, row.separator);
+    FolderCommands commands(fakes.app, store, fakes.ports());
+    commands.OpenHelp();
+    EXPECT_EQ(fakes.log.All(), std::vector<std::string>{row.event}) << row.event;
+  }
+}
+
+}  // namespace
+}  // namespace koropon
