@@ -1,0 +1,228 @@
+// The settings store over the Linux build's real file adapter, in a directory of its own.
+#include "settings/file_profile.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "settings/settings_store.h"
+#include "settings/temp_dir.h"
+#include "text/utf.h"
+
+namespace koropon {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::TempFiles;
+using testing::WriteBytes;
+
+std::u16string U16(const fs::path& path) { return FromUtf8(path.string()); }
+
+class FileProfileTest : public ::testing::Test {
+ protected:
+  // The store of a program whose settings file lives in `dir`.
+  SettingsStore StoreIn(const fs::path& dir) {
+    return SettingsStore(profile_, U16(dir), u"ころぽんナビ", u'/');
+  }
+  fs::path File() const { return dir_.path() / "ころぽんナビ.ini"; }
+
+  TempDir dir_;
+  FileProfile profile_;
+  SettingsStore store_ = StoreIn(dir_.path());
+};
+
+TEST_F(FileProfileTest, FirstWriteCreatesTheFile) {
+  ASSERT_FALSE(fs::exists(File()));
+  EXPECT_EQ(store_.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), 0);
+  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 1, kNormalIni), 1);
+  EXPECT_EQ(ReadBytes(File()), "[データ]\n起動回数=1\n");
+  EXPECT_TRUE(store_.WriteIniBoolean(kSectionFolders, kKeyExplorer, true, kNormalIni));
+  EXPECT_EQ(ReadBytes(File()), "[データ]\n起動回数=1\n[フォルダ]\nエクスプローラ=True\n");
+  EXPECT_TRUE(TempFiles(dir_.path()).empty());
+}
+
+TEST_F(FileProfileTest, OtherKeysAndSectionsStayByteForByte) {
+  WriteBytes(File(),
+             "\xEF\xBB\xBF; ころぽんナビ\r\n[フォルダ]\r\nカスタム1 = /home/a  \r\n\r\n"
+             "[他のアプリ]\r\nx=1\r\n[データ]\r\n起動回数=41");
+  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni), 42);
+  EXPECT_EQ(store_.WriteIniString(kSectionFolders, CustomFolderKey(2), u"/srv/共有", kNormalIni),
+            u"/srv/共有");
+  EXPECT_EQ(store_.ReadIniString(kSectionFolders, CustomFolderKey(1), kNormalIni, u""),
+            u"/home/a");
+  EXPECT_EQ(ReadBytes(File()),
+            "\xEF\xBB\xBF; ころぽんナビ\r\n[フォルダ]\r\nカスタム1 = /home/a  \r\n"
+            "カスタム2=/srv/共有\r\n\r\n[他のアプリ]\r\nx=1\r\n[データ]\r\n起動回数=42");
+}
+
+TEST_F(FileProfileTest, LongValueComesBackWhole) {
+  std::u16string path = u"/";
+  while (path.size() < 5000) path += u"とても長いフォルダの名前/";
+  EXPECT_EQ(store_.WriteIniString(kSectionFolders, CustomFolderKey(3), path, kNormalIni), path);
+  EXPECT_EQ(store_.ReadIniString(kSectionFolders, CustomFolderKey(3), kNormalIni, u""), path);
+}
+
+TEST_F(FileProfileTest, LineBreaksAreNeverWritten) {
+  WriteBytes(File(), "[フォルダ]\nカスタム1=/old\n");
+  const struct {
+    const char16_t *section, *key, *value, *reads;
+  } rows[] = {{kSectionFolders, u"カスタム1", u"/new\n[データ]\n起動回数=999", u"/old"},
+              {kSectionFolders, u"カスタム1", u"/new\r", u"/old"},
+              {u"フォルダ\n", u"カスタム1", u"/new", u""},
+              {kSectionFolders, u"カスタム1\r\nx", u"/new", u""}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(store_.WriteIniString(row.section, row.key, row.value, kNormalIni), row.reads)
+        << ::testing::PrintToString(ToUtf8(row.section)) << " "
+        << ::testing::PrintToString(ToUtf8(row.key)) << " "
+        << ::testing::PrintToString(ToUtf8(row.value));
+  }
+  EXPECT_EQ(ReadBytes(File()), "[フォルダ]\nカスタム1=/old\n");
+  EXPECT_TRUE(TempFiles(dir_.path()).empty());
+}
+
+TEST_F(FileProfileTest, EditsMadeOutsideAreWhatTheNextReadSees) {
+  store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 5, kNormalIni);
+  WriteBytes(File(), "[データ]\n起動回数=77\n");
+  EXPECT_EQ(store_.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), 77);
+}
+
+TEST_F(FileProfileTest, KeepsTheFilesPermissions) {
+  for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
+    WriteBytes(File(), "[データ]\n起動回数=1\n");
+    fs::permissions(File(), mode);
+    EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 2, kNormalIni), 2);
+    EXPECT_EQ(fs::status(File()).permissions(), mode) << static_cast<int>(mode);
+  }
+}
+
+TEST_F(FileProfileTest, WritesThroughASymbolicLink) {
+  const fs::path real = dir_.path() / "real.ini";
+  WriteBytes(real, "[データ]\n起動回数=1\n");
+  fs::create_symlink("real.ini", File());
+  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 2, kNormalIni), 2);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(File())));
+  EXPECT_EQ(ReadBytes(real), "[データ]\n起動回数=2\n");
+}
+
+TEST_F(FileProfileTest, RemovesOnlyItsOwnStaleTemporaryFiles) {
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  const char* const names[] = {".ころぽんナビ.ini.0123456789abcdef.tmp",   // stale: removed
+                               ".ころぽんナビ.ini.fedcba9876543210.tmp",   // fresh: kept
+                               ".other.ini.0123456789abcdef.tmp",         // not ours
+                               ".ころぽんナビ.ini.0123456789ABCDEF.tmp",   // not our form
+                               ".ころぽんナビ.ini.0123.tmp", "notes.tmp"};
+  for (const char* name : names) WriteBytes(dir_.path() / name, "x");
+  for (const char* name : {names[0], names[2], names[3], names[4], names[5]})
+    fs::last_write_time(dir_.path() / name, old);
+  store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 1, kNormalIni);
+  EXPECT_FALSE(fs::exists(dir_.path() / names[0]));
+  for (const char* name : {names[1], names[2], names[3], names[4], names[5]})
+    EXPECT_TRUE(fs::exists(dir_.path() / name)) << name;
+}
+
+// Failed writes: the old file stays exactly as it was, no temporary file is left, and the
+// writer returns what the file still holds.
+TEST_F(FileProfileTest, MissingDirectoryIsNotCreated) {
+  SettingsStore store = StoreIn(dir_.path() / "missing");
+  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 3, kNormalIni), 0);
+  EXPECT_EQ(store.WriteIniString(kSectionFolders, CustomFolderKey(1), u"/a", kNormalIni), u"");
+  EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
+}
+
+TEST_F(FileProfileTest, ADirectoryInThePlaceOfTheFile) {
+  fs::create_directory(File());
+  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 3, kNormalIni), 0);
+  EXPECT_TRUE(fs::is_directory(File()));
+  EXPECT_TRUE(TempFiles(dir_.path()).empty());
+}
+
+TEST_F(FileProfileTest, ReadOnlyOrUnreadableFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files; see ReadOnlyFileSystem";
+  const struct {
+    fs::perms mode;
+    std::int16_t reads;  // what the writer returns: the old value, or nothing when unreadable
+  } rows[] = {{fs::perms(0444), 41}, {fs::perms(0200), 0}, {fs::perms(0), 0}};
+  for (const auto& row : rows) {
+    WriteBytes(File(), "[データ]\n起動回数=41\n");
+    fs::permissions(File(), row.mode);
+    const std::int16_t result = store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni);
+    fs::permissions(File(), fs::perms(0644));
+    EXPECT_EQ(result, row.reads) << static_cast<int>(row.mode);
+    EXPECT_EQ(ReadBytes(File()), "[データ]\n起動回数=41\n") << static_cast<int>(row.mode);
+    EXPECT_TRUE(TempFiles(dir_.path()).empty()) << static_cast<int>(row.mode);
+  }
+}
+
+TEST_F(FileProfileTest, DirectoryThatCannotBeWritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere; see ReadOnlyFileSystem";
+  WriteBytes(File(), "[データ]\n起動回数=41\n");
+  fs::permissions(dir_.path(), fs::perms(0555));
+  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni), 41);
+  fs::permissions(dir_.path(), fs::perms(0755));
+  EXPECT_TRUE(TempFiles(dir_.path()).empty());
+}
+
+// File systems of their own, mounted in a mount namespace of this test's process so that
+// nothing outlives it. Root only; skipped where mounting is not permitted.
+class MountedTest : public FileProfileTest {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      GTEST_SKIP() << "no mount namespace here";
+  }
+  void TearDown() override {
+    for (const fs::path& point : mounted_) umount2(point.c_str(), MNT_DETACH);
+  }
+  bool Mount(const char* source, const fs::path& point, const char* type, unsigned long flags,
+             const char* options) {
+    fs::create_directories(point);
+    if (mount(source, point.c_str(), type, flags, options) != 0) return false;
+    mounted_.push_back(point);
+    return true;
+  }
+  std::vector<fs::path> mounted_;
+};
+
+TEST_F(MountedTest, ReadOnlyFileSystem) {
+  const fs::path rw = dir_.path() / "rw", ro = dir_.path() / "ro";
+  fs::create_directories(rw);
+  WriteBytes(rw / "ころぽんナビ.ini", "[データ]\n起動回数=41\n");
+  if (!Mount(rw.c_str(), ro, nullptr, MS_BIND, nullptr) ||
+      mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+    GTEST_SKIP() << "no read-only bind mount here";
+  SettingsStore store = StoreIn(ro);
+  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni), 41);
+  EXPECT_EQ(store.WriteIniString(kSectionFolders, CustomFolderKey(1), u"/a", kNormalIni), u"");
+  EXPECT_EQ(ReadBytes(rw / "ころぽんナビ.ini"), "[データ]\n起動回数=41\n");
+  EXPECT_TRUE(TempFiles(rw).empty());
+}
+
+TEST_F(MountedTest, FullFileSystem) {
+  const fs::path small = dir_.path() / "small";
+  if (!Mount("tmpfs", small, "tmpfs", 0, "size=16k")) GTEST_SKIP() << "no tmpfs mount here";
+  SettingsStore store = StoreIn(small);
+  ASSERT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 41, kNormalIni), 41);
+  const std::string before = ReadBytes(small / "ころぽんナビ.ini");
+  // Fill what is left, then ask for a value the file system has no room for.
+  {
+    std::ofstream filler(small / "filler", std::ios::binary);
+    const std::string block(1024, 'x');
+    for (int i = 0; i < 64 && filler; ++i) filler << block << std::flush;
+  }
+  const std::u16string value(6000, u'表');
+  EXPECT_EQ(store.WriteIniString(kSectionFolders, CustomFolderKey(1), value, kNormalIni), u"");
+  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni), 41);
+  EXPECT_EQ(ReadBytes(small / "ころぽんナビ.ini"), before);
+  EXPECT_TRUE(TempFiles(small).empty());
+}
+
+}  // namespace
+}  // namespace koropon
