@@ -1,9 +1,36 @@
+// The Linux build's entry: settles where the program and its settings live, builds the Qt
+// adapters and the main window's logic, and runs Qt's event loop. The main window itself is
+// never shown; the tray icon is the program's whole presence.
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/qt/qt_about_host.h"
+#include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_file_system.h"
+#include "platform/qt/qt_folder_picker.h"
+#include "platform/qt/qt_instance_lock.h"
+#include "platform/qt/qt_lifetime.h"
+#include "platform/qt/qt_menu_host.h"
+#include "platform/qt/qt_message_box.h"
+#include "platform/qt/qt_shell.h"
+#include "platform/qt/qt_startup.h"
+#include "platform/qt/qt_system_folders.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_tray_icon.h"
+#include "settings/file_profile.h"
+#include "tray/application.h"
+#include "tray/main_window.h"
+
 namespace {
+
+constexpr char16_t kNoTrayMessage[] =
+    u"通知領域（システムトレイ）が見つかりません。ころぽんナビは通知領域のアイコンから使う"
+    u"ため、終了します。";
+// A panel that starts together with the program gets this long to appear.
+constexpr std::uint32_t kTrayWaitMs = 5000;
 
 // Qt aborts with a long report when it finds no display; say it in one line instead.
 bool HasDisplay() {
@@ -16,6 +43,7 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace koropon;
   if (!HasDisplay()) {
     std::fputs("koropon-navi: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset); "
                "start it from a desktop session, or in a virtual one with: xvfb-run -a koropon-navi\n",
@@ -23,5 +51,42 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
-  return 0;
+  // Message boxes, the folder picker and the about window come and go; only the exit
+  // command ends the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(TrayImageIcon(TrayImage::Normal));
+
+  QtEventPump pump;
+  QtMessageBox message_box;
+  if (!WaitForSystemTray(pump, kTrayWaitMs)) {
+    // Running on without an icon would leave no way to reach the program.
+    message_box.Show(kNoTrayMessage, kAppTitle);
+    return 1;
+  }
+
+  const QString program_dir = ProgramDirectory();
+  AppContext context;
+  context.program_dir = ToU16(program_dir);
+  context.settings_dir = ToU16(SettingsDirectory(program_dir));
+  context.title = kAppTitle;
+  context.separator = u'/';
+
+  FileProfile profile;
+  QtTrayIcon tray;
+  QtMenuHost menus;
+  QtClipboard clipboard;
+  QtShell shell;
+  QtSystemFolders folders;
+  QtFileSystem files;
+  QtFolderPicker picker;
+  QtInstanceLock instance;
+  QtLifetime lifetime;
+  QtAboutHost about;
+  const Ports ports{profile, tray,   menus,       clipboard, shell,    folders, files,
+                    pump,    picker, message_box, instance,  lifetime, about};
+
+  MainWindow window(context, ports);
+  tray.SetMessageHandler([&window](std::int32_t message) { window.OnTrayMessage(message); });
+  if (!window.Load()) return 0;  // another instance runs; it has been said
+  return QApplication::exec();
 }

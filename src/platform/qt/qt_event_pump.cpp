@@ -1,0 +1,39 @@
+#include "platform/qt/qt_event_pump.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <limits>
+
+namespace koropon {
+
+QtEventPump::QtEventPump() { clock_.start(); }
+
+std::uint32_t QtEventPump::NowMilliseconds() {
+  // The low 32 bits, so the clock wraps like the Windows multimedia clock does.
+  return static_cast<std::uint32_t>(static_cast<quint64>(clock_.elapsed()));
+}
+
+void QtEventPump::WaitForEvents(std::uint32_t timeout_ms) {
+  // A nested loop sleeps in the event dispatcher until something arrives and handles every
+  // event meanwhile, commands started from the tray included; the timer ends it. Nothing
+  // spins.
+  QEventLoop loop;
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire a little early
+  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  const std::uint32_t max_interval = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
+  const int interval = static_cast<int>(timeout_ms < max_interval ? timeout_ms : max_interval);
+  timer.start(interval);
+  // Once the program has been told to quit, Qt refuses to start another loop (-1 at once).
+  // Sleeping out the rest of the pause then keeps a pausing command from spinning until its
+  // deadline; there is nothing left to handle.
+  if (loop.exec() == -1) QThread::msleep(static_cast<unsigned long>(interval));
+}
+
+void QtEventPump::ProcessPending() { QCoreApplication::processEvents(); }
+
+}  // namespace koropon

@@ -1,0 +1,12 @@
+#pragma once
+// File facts through QFileInfo.
+#include "platform/file_system.h"
+
+namespace koropon {
+
+class QtFileSystem final : public FileSystem {
+ public:
+  bool IsDirectory(const std::u16string& path) override;
+};
+
+}  // namespace koropon

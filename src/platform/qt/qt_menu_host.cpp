@@ -1,0 +1,58 @@
+#include "platform/qt/qt_menu_host.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QPoint>
+#include <QVariant>
+
+#include "platform/qt/qt_text.h"
+
+namespace koropon {
+
+namespace {
+
+// The model's captions carry no mnemonics, so an ampersand in a folder's name is shown as
+// itself rather than underlining the next letter.
+QString ActionText(const std::u16string& caption) {
+  QString text = ToQString(caption);
+  text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  return text;
+}
+
+}  // namespace
+
+void BuildQMenu(const Menu& menu, QMenu& target) {
+  for (std::size_t i = 0; i < menu.entries.size(); ++i) {
+    const MenuEntry& entry = menu.entries[i];
+    if (entry.IsSeparator()) {
+      target.addSeparator();
+      continue;
+    }
+    QAction* action = target.addAction(ActionText(entry.caption));
+    action->setCheckable(entry.checkable);
+    action->setChecked(entry.checkable && entry.checked);
+    action->setEnabled(entry.enabled);
+    action->setData(QVariant::fromValue(static_cast<qulonglong>(i)));
+  }
+}
+
+std::optional<MenuChoice> ChoiceForAction(const Menu& menu, const QAction* action) {
+  if (action == nullptr || action->isSeparator()) return std::nullopt;
+  bool ok = false;
+  const qulonglong i = action->data().toULongLong(&ok);
+  if (!ok || i >= menu.entries.size()) return std::nullopt;
+  const MenuEntry& entry = menu.entries[static_cast<std::size_t>(i)];
+  return MenuChoice{entry.name, entry.index};
+}
+
+std::optional<MenuChoice> QtMenuHost::Popup(const Menu& menu) {
+  QMenu popup;
+  BuildQMenu(menu, popup);
+  // Centred horizontally on the pointer, as the Windows build's popup is.
+  const QPoint at = QCursor::pos() - QPoint(popup.sizeHint().width() / 2, 0);
+  // exec returns once the menu has closed, so the chosen command runs after it, outside
+  // the menu's own event loop.
+  return ChoiceForAction(menu, popup.exec(at));
+}
+
+}  // namespace koropon

@@ -1,0 +1,12 @@
+#pragma once
+// A plain modal message: no icon, OK only.
+#include "platform/message_box.h"
+
+namespace koropon {
+
+class QtMessageBox final : public MessageBox {
+ public:
+  void Show(const std::u16string& text, const std::u16string& title) override;
+};
+
+}  // namespace koropon

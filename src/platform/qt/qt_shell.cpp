@@ -1,0 +1,76 @@
+#include "platform/qt/qt_shell.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QProcess>
+#include <QStringList>
+#include <QUrl>
+
+#include "platform/qt/qt_settings_program.h"
+#include "platform/qt/qt_text.h"
+
+namespace koropon {
+
+namespace {
+
+constexpr std::int16_t kControlPanel = 3;
+constexpr std::int16_t kRecycleBin = 10;
+
+std::int32_t Result(bool accepted) { return accepted ? kShellAccepted : 0; }
+
+bool OpenLocal(const QString& path) {
+  if (path.isEmpty()) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+}  // namespace
+
+std::int32_t QtShell::Execute(ShellVerb verb, const std::u16string& target) {
+  const QString text = ToQString(target);
+  switch (verb) {
+    case ShellVerb::Default:
+      return Result(OpenLocal(text));
+    case ShellVerb::Explore:
+      return ShowFolder(text);
+    case ShellVerb::Open:
+      return Result(QDesktopServices::openUrl(QUrl(text)));
+  }
+  return 0;
+}
+
+// The file manager's own window on the folder, asked for over D-Bus; the reply is awaited
+// in the event loop, not here, so that a file manager that is still starting does not
+// freeze the menus. Without the service, or when the call fails, the folder is opened the
+// default way instead.
+std::int32_t QtShell::ShowFolder(const QString& path) {
+  if (path.isEmpty()) return 0;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return Result(OpenLocal(path));
+
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowFolders"));
+  call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), &pending_calls_);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &pending_calls_,
+                   [path](QDBusPendingCallWatcher* finished) {
+                     if (finished->isError()) OpenLocal(path);
+                     finished->deleteLater();
+                   });
+  return kShellAccepted;
+}
+
+void QtShell::OpenShellFolder(std::int16_t folder) {
+  if (folder == kControlPanel) {
+    const QString program = FindSettingsProgram(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+    // An argument vector, never a command line: nothing here passes through a shell.
+    if (!program.isEmpty()) QProcess::startDetached(program, QStringList{});
+  } else if (folder == kRecycleBin) {
+    QDesktopServices::openUrl(QUrl(QStringLiteral("trash:///")));
+  }
+}
+
+}  // namespace koropon

@@ -1,0 +1,155 @@
+// The QMenus built from the core's menus: one action per entry, with its caption, check
+// mark, separator and enabled state, and each action mapping back to its (name, index).
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes/test_program.h"
+#include "platform/qt/qt_menu_host.h"
+#include "platform/qt/qt_text.h"
+#include "tray/menus.h"
+
+namespace koropon {
+namespace {
+
+using testing::TestProgram;
+
+std::string Row(const MenuEntry& entry) {
+  return ToQString(entry.name).toStdString() + "(" +
+         (entry.index ? std::to_string(*entry.index) : std::string("-")) + ") " +
+         ToQString(entry.caption).toStdString();
+}
+
+// Every action against the entry it was made from.
+void ExpectMatches(const Menu& menu, const QMenu& built) {
+  const QList<QAction*> actions = built.actions();
+  ASSERT_EQ(static_cast<std::size_t>(actions.size()), menu.entries.size());
+  for (std::size_t i = 0; i < menu.entries.size(); ++i) {
+    const MenuEntry& entry = menu.entries[i];
+    const QAction* action = actions[static_cast<qsizetype>(i)];
+    SCOPED_TRACE(Row(entry));
+    EXPECT_EQ(action->isSeparator(), entry.IsSeparator());
+    if (entry.IsSeparator()) {
+      EXPECT_EQ(ChoiceForAction(menu, action), std::nullopt);
+      continue;
+    }
+    EXPECT_EQ(action->text(), ToQString(entry.caption));
+    EXPECT_EQ(action->isCheckable(), entry.checkable);
+    EXPECT_EQ(action->isChecked(), entry.checked);
+    EXPECT_EQ(action->isEnabled(), entry.enabled);
+    EXPECT_EQ(ChoiceForAction(menu, action), (MenuChoice{entry.name, entry.index}));
+  }
+}
+
+TEST(QtMenuBuild, FolderMenuAsLoaded) {
+  TestProgram program(u'/');
+  program.fakes.Store(u"フォルダ", u"カスタム2", u"/home/user/写真/2001");
+  program.fakes.folders.absent = {kFolderFavorites};
+  program.window.Load();
+  QMenu built;
+  BuildQMenu(program.window.FolderMenu(), built);
+
+  ExpectMatches(program.window.FolderMenu(), built);
+  const QList<QAction*> actions = built.actions();
+  ASSERT_EQ(actions.size(), 17);
+  EXPECT_EQ(actions[0]->text(), QStringLiteral("Windowsフォルダ"));
+  EXPECT_FALSE(actions[4]->isEnabled()) << "おきにいり has no folder here";
+  EXPECT_EQ(actions[9]->text(), QStringLiteral("2001[任意設定]"));
+  EXPECT_TRUE(actions[14]->isSeparator());
+  EXPECT_EQ(ChoiceForAction(program.window.FolderMenu(), actions[16]),
+            (MenuChoice{kEntryShellFolder, kShellFolderRecycleBin}));
+}
+
+TEST(QtMenuBuild, SettingsMenuMarksAsRestored) {
+  TestProgram program(u'/');
+  program.fakes.Store(u"フォルダ", u"エクスプローラ", u"True");
+  program.window.Load();
+  QMenu built;
+  BuildQMenu(program.window.SettingsMenu(), built);
+
+  ExpectMatches(program.window.SettingsMenu(), built);
+  const QList<QAction*> actions = built.actions();
+  ASSERT_EQ(actions.size(), 11);
+  EXPECT_TRUE(actions[4]->isCheckable() && actions[4]->isChecked()) << "エクスプローラで開く";
+  EXPECT_TRUE(actions[5]->isCheckable() && !actions[5]->isChecked()) << "フルパスをコピー";
+  EXPECT_TRUE(actions[6]->isCheckable() && !actions[6]->isChecked()) << "いつでもフォルダを開く";
+  EXPECT_TRUE(actions[7]->isSeparator());
+  EXPECT_FALSE(actions[8]->isCheckable()) << "へるぷ";
+}
+
+TEST(QtMenuBuild, AmpersandInFolderNameIsShownAsItself) {
+  Menu menu{u"めいん", {MenuEntry{u"ころぽん", 8, u"R&D[任意設定]"}}};
+  QMenu built;
+  BuildQMenu(menu, built);
+  // "&&" is how a QAction shows one "&" instead of underlining the next letter.
+  EXPECT_EQ(built.actions()[0]->text(), QStringLiteral("R&&D[任意設定]"));
+  EXPECT_EQ(ChoiceForAction(menu, built.actions()[0]), (MenuChoice{u"ころぽん", 8}));
+}
+
+TEST(QtMenuBuild, ForeignOrNullActionIsNoChoice) {
+  const Menu menu = MakeSettingsMenu();
+  QAction foreign(QStringLiteral("foreign"));
+  EXPECT_EQ(ChoiceForAction(menu, nullptr), std::nullopt);
+  EXPECT_EQ(ChoiceForAction(menu, &foreign), std::nullopt);
+}
+
+// The popup driven by the keyboard, as a user without a mouse would pick an entry.
+struct PopupCase {
+  const char* name;
+  bool folder_menu;
+  int downs;  // Down presses from the menu's opening, then Return; -1 for Esc
+  std::optional<MenuChoice> expected;
+};
+
+void PrintTo(const PopupCase& c, std::ostream* os) { *os << c.name; }
+
+class QtMenuPopup : public ::testing::TestWithParam<PopupCase> {};
+
+TEST_P(QtMenuPopup, ChoiceComesBackAsNameAndIndex) {
+  const PopupCase& c = GetParam();
+  TestProgram program(u'/');
+  program.fakes.folders.absent = {kFolderFavorites};
+  program.window.Load();
+  const Menu& menu = c.folder_menu ? program.window.FolderMenu() : program.window.SettingsMenu();
+
+  QTimer::singleShot(0, [&c] {
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    if (c.downs < 0) {
+      QTest::keyClick(popup, Qt::Key_Escape);
+      return;
+    }
+    for (int i = 0; i < c.downs; ++i) QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+  });
+  // Should the keys miss, the menu still closes and the mismatch shows below.
+  QTimer::singleShot(5000, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  QtMenuHost host;
+  EXPECT_EQ(host.Popup(menu), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, QtMenuPopup,
+    ::testing::Values(
+        PopupCase{"FirstFolder", true, 1, MenuChoice{kEntryFolder, 0}},
+        PopupCase{"GreyedEntrySkipped", true, 5, MenuChoice{kEntryFolder, 5}},
+        PopupCase{"SeparatorSkipped", true, 14, MenuChoice{kEntryShellFolder, 3}},
+        PopupCase{"RecycleBin", true, 15, MenuChoice{kEntryShellFolder, 10}},
+        PopupCase{"FolderMenuDismissed", true, -1, std::nullopt},
+        PopupCase{"CustomFolder", false, 2, MenuChoice{kEntryCustomFolder, 1}},
+        PopupCase{"OptionEntry", false, 5, MenuChoice{kEntryExplorer, std::nullopt}},
+        PopupCase{"Exit", false, 10, MenuChoice{kEntryExit, std::nullopt}},
+        PopupCase{"SettingsMenuDismissed", false, -1, std::nullopt}),
+    [](const ::testing::TestParamInfo<PopupCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace koropon

@@ -1,0 +1,194 @@
+// The smaller adapters: the clipboard's plain text, directory checks, the tray's activation
+// reasons and images, the settings program's choice, and where the settings file goes.
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_env.h"
+#include "platform/qt/qt_file_system.h"
+#include "platform/qt/qt_settings_program.h"
+#include "platform/qt/qt_startup.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_tray_icon.h"
+
+namespace koropon {
+namespace {
+
+using testing::ScopedEnv;
+
+TEST(QtClipboard, JapaneseTextRoundTrip) {
+  QtClipboard clipboard;
+  clipboard.SetText(u"/home/user/書類/報告.txt");
+  EXPECT_EQ(clipboard.GetText(), u"/home/user/書類/報告.txt");
+  clipboard.SetText(u"");
+  EXPECT_EQ(clipboard.GetText(), u"");
+}
+
+TEST(QtClipboard, DataWithoutTextReadsAsEmpty) {
+  auto* data = new QMimeData;
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  data->setImageData(image);
+  data->setData(QStringLiteral("application/octet-stream"), QByteArray("\x00\x01\x02", 3));
+  QGuiApplication::clipboard()->setMimeData(data);
+  EXPECT_EQ(QtClipboard().GetText(), u"");
+}
+
+TEST(QtFileSystem, IsDirectory) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString root = dir.path();
+  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("フォルダ")));
+  QFile file(root + QStringLiteral("/file.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  ASSERT_TRUE(QFile::link(root + QStringLiteral("/フォルダ"), root + QStringLiteral("/to-dir")));
+  ASSERT_TRUE(QFile::link(root + QStringLiteral("/missing"), root + QStringLiteral("/dangling")));
+
+  const struct {
+    const char* name;
+    QString path;
+    bool expected;
+  } cases[] = {
+      {"directory", root + QStringLiteral("/フォルダ"), true},
+      {"directory with a trailing slash", root + QStringLiteral("/フォルダ/"), true},
+      {"root", QStringLiteral("/"), true},
+      {"link to a directory", root + QStringLiteral("/to-dir"), true},
+      {"file", root + QStringLiteral("/file.txt"), false},
+      {"dangling link", root + QStringLiteral("/dangling"), false},
+      {"missing", root + QStringLiteral("/missing"), false},
+      {"empty", QString(), false},
+  };
+  QtFileSystem files;
+  for (const auto& c : cases) {
+    EXPECT_EQ(files.IsDirectory(ToU16(c.path)), c.expected) << c.name;
+  }
+}
+
+TEST(QtTrayIcon, ActivationReasonsAsMouseMessages) {
+  EXPECT_EQ(TrayMessageForReason(QSystemTrayIcon::Context), 516) << "right button";
+  EXPECT_EQ(TrayMessageForReason(QSystemTrayIcon::Trigger), 513) << "left button";
+  for (auto reason : {QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick,
+                      QSystemTrayIcon::Unknown}) {
+    EXPECT_EQ(TrayMessageForReason(reason), std::nullopt) << "reason " << reason;
+  }
+}
+
+TEST(QtTrayIcon, BothImagesInEverySize) {
+  for (TrayImage image : {TrayImage::Normal, TrayImage::Busy}) {
+    const QIcon icon = TrayImageIcon(image);
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+      const QImage pixels = icon.pixmap(size, size).toImage();
+      EXPECT_EQ(pixels.size(), QSize(size, size))
+          << (image == TrayImage::Busy ? "busy " : "normal ") << size;
+    }
+  }
+  EXPECT_NE(TrayImageIcon(TrayImage::Normal).pixmap(32).toImage(),
+            TrayImageIcon(TrayImage::Busy).pixmap(32).toImage());
+}
+
+struct ProgramCase {
+  const char* name;
+  const char* desktops;  // XDG_CURRENT_DESKTOP
+  std::vector<const char*> installed;
+  const char* expected;  // "" for none
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+
+class QtSettingsProgramTest : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(QtSettingsProgramTest, FoundFromTheDesktopAndPath) {
+  const ProgramCase& c = GetParam();
+  QTemporaryDir bin;
+  ASSERT_TRUE(bin.isValid());
+  for (const char* program : c.installed) {
+    QFile file(bin.filePath(QString::fromUtf8(program)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  QFile plain(bin.filePath(QStringLiteral("systemsettings-not-executable")));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  ScopedEnv env;
+  env.Set("PATH", QFile::encodeName(bin.path()));
+
+  const QString found = FindSettingsProgram(QString::fromUtf8(c.desktops));
+  const QString expected = *c.expected == '\0' ? QString() : bin.filePath(QString::fromUtf8(c.expected));
+  EXPECT_EQ(found, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, QtSettingsProgramTest,
+    ::testing::Values(
+        ProgramCase{"Kde", "KDE", {"systemsettings", "gnome-control-center"}, "systemsettings"},
+        ProgramCase{"KdeOlderName", "KDE", {"systemsettings5"}, "systemsettings5"},
+        ProgramCase{"UbuntuGnome", "ubuntu:GNOME", {"xfce4-settings-manager", "gnome-control-center"},
+                    "gnome-control-center"},
+        ProgramCase{"Xfce", "XFCE", {"gnome-control-center", "xfce4-settings-manager"},
+                    "xfce4-settings-manager"},
+        ProgramCase{"Cinnamon", "X-Cinnamon", {"gnome-control-center", "cinnamon-settings"},
+                    "cinnamon-settings"},
+        ProgramCase{"Mate", "MATE", {"mate-control-center"}, "mate-control-center"},
+        ProgramCase{"LxqtAnyCase", "lxqt", {"systemsettings", "lxqt-config"}, "lxqt-config"},
+        ProgramCase{"SecondDesktopName", "Budgie:GNOME", {"gnome-control-center"},
+                    "gnome-control-center"},
+        ProgramCase{"OtherDesktopsProgram", "XFCE", {"lxqt-config"}, "lxqt-config"},
+        ProgramCase{"NoDesktopNamed", "", {"mate-control-center"}, "mate-control-center"},
+        ProgramCase{"NoneInstalled", "KDE", {}, ""},
+        ProgramCase{"UnknownProgramIgnored", "KDE", {"settings"}, ""}),
+    [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+
+TEST(QtSettingsProgram, CandidatesNeverRepeat) {
+  QStringList candidates = SettingsProgramCandidates(QStringLiteral("X-Cinnamon:Cinnamon:KDE"));
+  EXPECT_EQ(candidates.first(), QStringLiteral("cinnamon-settings"));
+  EXPECT_EQ(candidates.at(1), QStringLiteral("systemsettings"));
+  EXPECT_EQ(candidates.removeDuplicates(), 0);
+}
+
+class QtSettingsDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    env_.Set("HOME", QFile::encodeName(home_.path()));
+    env_.Set("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath(QStringLiteral("cfg"))));
+  }
+  QString Fallback() const { return home_.filePath(QStringLiteral("cfg/koropon-navi")); }
+
+  QTemporaryDir home_;
+  ScopedEnv env_;
+};
+
+TEST_F(QtSettingsDirectoryTest, WritableProgramDirectoryKeepsTheSettings) {
+  const QString program = home_.filePath(QStringLiteral("ころぽん"));
+  ASSERT_TRUE(QDir().mkpath(program));
+  EXPECT_EQ(SettingsDirectory(program), program);
+  EXPECT_FALSE(QFileInfo::exists(Fallback()));
+}
+
+TEST_F(QtSettingsDirectoryTest, MissingProgramDirectoryUsesTheConfigHome) {
+  EXPECT_EQ(SettingsDirectory(home_.filePath(QStringLiteral("gone"))), Fallback());
+  EXPECT_TRUE(QFileInfo(Fallback()).isDir()) << "created";
+}
+
+TEST_F(QtSettingsDirectoryTest, ReadOnlyProgramDirectoryUsesTheConfigHome) {
+  const QString program = home_.filePath(QStringLiteral("opt"));
+  ASSERT_TRUE(QDir().mkpath(program));
+  QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+  if (QFileInfo(program).isWritable()) GTEST_SKIP() << "permissions do not bind this user (root)";
+  EXPECT_EQ(SettingsDirectory(program), Fallback());
+  EXPECT_TRUE(QFileInfo(Fallback()).isDir());
+}
+
+}  // namespace
+}  // namespace koropon
