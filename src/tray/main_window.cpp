@@ -12,8 +12,8 @@ constexpr char16_t kSecondInstanceMessage[] = u"は、二重起動できませ�
 constexpr std::int16_t kMaxLaunchCount = 32767;
 
 // Special-folder numbers behind folder-menu entries 3..7.
-constexpr std::uint8_t kSpecialFolderOfEntry[] = {kFolderPersonal, kFolderFavorites,
-                                                  kFolderStartup, kFolderFonts, kFolderSendTo};
+constexpr std::uint8_t kSpecialFolderOfEntry[] = {kFolderPersonal, kFolderFavorites, kFolderStartup,
+                                                  kFolderFonts, kFolderSendTo};
 
 }  // namespace
 

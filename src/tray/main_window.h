@@ -33,7 +33,8 @@ class MainWindow {
   // caller ends the process at once. Runs once; later calls change nothing.
   bool Load();
   // A tray notification with its mouse message number (the low word of the message's second
-  // parameter on Windows; 516/513 for the Qt activation reasons). Only while resident.
+  // parameter on Windows; 516/513 for the Qt activation reasons). Only while resident, and
+  // one popup at a time.
   void OnTrayMessage(std::int32_t mouse_message);
   // Runs the command of a menu entry. Only while resident; separators, greyed entries and
   // unknown (name, index) pairs do nothing.
@@ -66,6 +67,7 @@ class MainWindow {
   Menu folder_menu_;
   Menu settings_menu_;
   MainState state_ = MainState::Starting;
+  bool popup_open_ = false;
 };
 
 }  // namespace koropon

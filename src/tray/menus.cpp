@@ -52,8 +52,8 @@ Menu MakeSettingsMenu() {
   Menu menu{kSettingsMenuName, {}};
   auto& e = menu.entries;
   for (int n = 1; n <= 4; ++n)
-    e.push_back(Member(kEntryCustomFolder, SettingsIndexOfCustom(n),
-                       CustomSettingsCaption(n, u"", u'\\')));
+    e.push_back(
+        Member(kEntryCustomFolder, SettingsIndexOfCustom(n), CustomSettingsCaption(n, u"", u'\\')));
   e.push_back(Option(kEntryExplorer));
   e.push_back(Option(kEntryCopyPath));
   e.push_back(Option(kEntryAlwaysOpen));

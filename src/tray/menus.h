@@ -12,14 +12,14 @@ namespace koropon {
 // Menu and entry names; a click comes back as (entry name, index).
 inline constexpr char16_t kFolderMenuName[] = u"めいん";
 inline constexpr char16_t kSettingsMenuName[] = u"めにゅー";
-inline constexpr char16_t kEntryFolder[] = u"ころぽん";        // 0..13, the folder command
-inline constexpr char16_t kEntryFolderLine[] = u"P1";          // separator
-inline constexpr char16_t kEntryShellFolder[] = u"開く";       // 3 and 10
-inline constexpr char16_t kEntryCustomFolder[] = u"設定";      // 0..3, custom folders 1..4
+inline constexpr char16_t kEntryFolder[] = u"ころぽん";    // 0..13, the folder command
+inline constexpr char16_t kEntryFolderLine[] = u"P1";      // separator
+inline constexpr char16_t kEntryShellFolder[] = u"開く";   // 3 and 10
+inline constexpr char16_t kEntryCustomFolder[] = u"設定";  // 0..3, custom folders 1..4
 inline constexpr char16_t kEntryExplorer[] = u"エクスプローラで開く";
 inline constexpr char16_t kEntryCopyPath[] = u"フルパスをコピー";
 inline constexpr char16_t kEntryAlwaysOpen[] = u"いつでもフォルダを開く";
-inline constexpr char16_t kEntrySettingsLine[] = u"B";         // separator
+inline constexpr char16_t kEntrySettingsLine[] = u"B";  // separator
 inline constexpr char16_t kEntryHelp[] = u"へるぷ";
 inline constexpr char16_t kEntryAbout[] = u"情報";
 inline constexpr char16_t kEntryExit[] = u"終了";
@@ -29,8 +29,12 @@ inline constexpr std::int16_t kShellFolderControlPanel = 3;
 inline constexpr std::int16_t kShellFolderRecycleBin = 10;
 
 // Folder-menu index of custom folder n (1..4) and settings-menu index of the same folder.
-inline constexpr std::int16_t FolderIndexOfCustom(int n) { return static_cast<std::int16_t>(n + 7); }
-inline constexpr std::int16_t SettingsIndexOfCustom(int n) { return static_cast<std::int16_t>(n - 1); }
+inline constexpr std::int16_t FolderIndexOfCustom(int n) {
+  return static_cast<std::int16_t>(n + 7);
+}
+inline constexpr std::int16_t SettingsIndexOfCustom(int n) {
+  return static_cast<std::int16_t>(n - 1);
+}
 
 // The menus as designed: custom-folder captions in their unset form, no check marks, every
 // entry enabled.

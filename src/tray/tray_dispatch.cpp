@@ -31,14 +31,18 @@ std::int32_t TrayMessageFromTwips(double x_twips, double twips_per_pixel) {
 }
 
 void MainWindow::OnTrayMessage(std::int32_t mouse_message) {
-  if (state_ != MainState::Resident) return;
+  if (state_ != MainState::Resident || popup_open_) return;
   const Menu* menu = mouse_message == kRightButtonDown  ? &folder_menu_
                      : mouse_message == kLeftButtonDown ? &settings_menu_
                                                         : nullptr;
   if (menu == nullptr) return;
   // The popup gets a copy: a command run from it may change the menus (captions, marks).
   const Menu shown = *menu;
-  if (const std::optional<MenuChoice> choice = ports_.menus.Popup(shown)) Route(*choice);
+  popup_open_ = true;
+  const std::optional<MenuChoice> choice = ports_.menus.Popup(shown);
+  // Cleared before the command runs: the folder command's pause lets the menus open again.
+  popup_open_ = false;
+  if (choice) Route(*choice);
 }
 
 }  // namespace koropon

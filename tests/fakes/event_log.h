@@ -30,9 +30,7 @@ class EventLog {
         }
     return kept;
   }
-  int Count(std::string_view prefix) const {
-    return static_cast<int>(Matching({prefix}).size());
-  }
+  int Count(std::string_view prefix) const { return static_cast<int>(Matching({prefix}).size()); }
   void Clear() { events_.clear(); }
 
  private:

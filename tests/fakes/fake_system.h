@@ -54,9 +54,7 @@ class FakeShell : public Shell {
     executed.emplace_back(verb, target);
     return 42;
   }
-  void OpenShellFolder(std::int16_t folder) override {
-    log_.Add("shell.folder", Decimal(folder));
-  }
+  void OpenShellFolder(std::int16_t folder) override { log_.Add("shell.folder", Decimal(folder)); }
 
   std::vector<std::pair<ShellVerb, std::u16string>> executed;
 
@@ -90,9 +88,11 @@ class FakeSystemFolders : public SystemFolders {
   std::u16string system = u"C:\\WINDOWS\\system32";
   std::u16string temp = u"C:\\TEMP\\";
   std::map<std::uint8_t, std::u16string> special = {
-      {5, u"C:\\My Documents"},  {6, u"C:\\WINDOWS\\Favorites"},
+      {5, u"C:\\My Documents"},
+      {6, u"C:\\WINDOWS\\Favorites"},
       {7, u"C:\\WINDOWS\\Start Menu\\Programs\\StartUp"},
-      {20, u"C:\\WINDOWS\\Fonts"}, {9, u"C:\\WINDOWS\\SendTo"}};
+      {20, u"C:\\WINDOWS\\Fonts"},
+      {9, u"C:\\WINDOWS\\SendTo"}};
   std::set<std::uint8_t> absent;  // folders this system has not got
 
  private:

@@ -56,6 +56,8 @@ class FakeMenuHost : public MenuHost {
   std::optional<MenuChoice> Popup(const Menu& menu) override {
     log_.Add("menus.popup", menu.name);
     shown.push_back(menu);
+    // What arrives while the popup's own loop runs; runs once.
+    if (while_open) std::exchange(while_open, nullptr)();
     if (answers.empty()) return std::nullopt;
     std::optional<MenuChoice> answer = answers.front();
     answers.pop_front();
@@ -64,6 +66,7 @@ class FakeMenuHost : public MenuHost {
 
   std::deque<std::optional<MenuChoice>> answers;  // empty: the menu is dismissed
   std::vector<Menu> shown;
+  std::function<void()> while_open;
 
  private:
   EventLog& log_;
@@ -83,8 +86,7 @@ class FakeMessageBox : public MessageBox {
 class FakeFolderPicker : public FolderPicker {
  public:
   explicit FakeFolderPicker(EventLog& log) : log_(log) {}
-  std::optional<std::u16string> Browse(const std::u16string& title,
-                                       std::uint32_t flags) override {
+  std::optional<std::u16string> Browse(const std::u16string& title, std::uint32_t flags) override {
     log_.Add("picker.browse", title + u" " + ToUtf16(flags));
     // What the user does elsewhere while the modal picker is open; runs once.
     if (while_open) std::exchange(while_open, nullptr)();

@@ -87,52 +87,53 @@ void CheckHostile(char16_t separator, const std::vector<HostileRow>& rows) {
 
 TEST(FolderCommand, OnlyExistingAbsoluteDirectoriesReachTheShellOnWindows) {
   const std::u16string long_path = u"C:\\" + std::u16string(297, u'x');
-  CheckHostile(u'\\', {
-      {"a web address", u"https://example.com/", false, false},
-      {"a web address the file system claims", u"https://example.com/", true, false},
-      {"a settings scheme", u"ms-settings:display", true, false},
-      {"a file URL", u"file:///C:/Windows", true, false},
-      {"a program file", u"C:\\Windows\\notepad.exe", false, false},
-      {"a relative name", u"Program", true, false},
-      {"a relative path", u"..\\Windows", true, false},
-      {"rooted without a drive", u"\\Windows", true, false},
-      {"drive-relative", u"C:Windows", true, false},
-      {"empty", u"", true, false},
-      {"blanks", u"   ", true, false},
-      {"a device path", u"\\\\.\\C:", true, false},
-      {"the raw namespace", u"\\\\?\\C:\\Windows", true, false},
-      {"a server without a share", u"\\\\server", true, false},
-      {"an empty server", u"\\\\\\share", true, false},
-      {"a NUL inside", std::u16string(u"C:\\Windows\0calc.exe", 19), true, false},
-      {"a missing folder", u"D:\\gone", false, false},
-      {"an existing folder", u"D:\\Photos\\2001", true, true},
-      {"a drive root", u"D:\\", true, true},
-      {"a lower-case drive", u"d:\\photos", true, true},
-      {"a share", u"\\\\server\\share", true, true},
-      {"a folder on a share", u"\\\\server\\share\\写真", true, true},
-      {"300 characters, existing", long_path, true, true},
-      {"300 characters, missing", long_path, false, false},
-      {"Japanese, existing", u"C:\\ころぽん\\ソフト表", true, true},
-  });
+  CheckHostile(u'\\',
+               {
+                   {"a web address", u"https://example.com/", false, false},
+                   {"a web address the file system claims", u"https://example.com/", true, false},
+                   {"a settings scheme", u"ms-settings:display", true, false},
+                   {"a file URL", u"file:///C:/Windows", true, false},
+                   {"a program file", u"C:\\Windows\\notepad.exe", false, false},
+                   {"a relative name", u"Program", true, false},
+                   {"a relative path", u"..\\Windows", true, false},
+                   {"rooted without a drive", u"\\Windows", true, false},
+                   {"drive-relative", u"C:Windows", true, false},
+                   {"empty", u"", true, false},
+                   {"blanks", u"   ", true, false},
+                   {"a device path", u"\\\\.\\C:", true, false},
+                   {"the raw namespace", u"\\\\?\\C:\\Windows", true, false},
+                   {"a server without a share", u"\\\\server", true, false},
+                   {"an empty server", u"\\\\\\share", true, false},
+                   {"a NUL inside", std::u16string(u"C:\\Windows\0calc.exe", 19), true, false},
+                   {"a missing folder", u"D:\\gone", false, false},
+                   {"an existing folder", u"D:\\Photos\\2001", true, true},
+                   {"a drive root", u"D:\\", true, true},
+                   {"a lower-case drive", u"d:\\photos", true, true},
+                   {"a share", u"\\\\server\\share", true, true},
+                   {"a folder on a share", u"\\\\server\\share\\写真", true, true},
+                   {"300 characters, existing", long_path, true, true},
+                   {"300 characters, missing", long_path, false, false},
+                   {"Japanese, existing", u"C:\\ころぽん\\ソフト表", true, true},
+               });
 }
 
 TEST(FolderCommand, OnlyExistingAbsoluteDirectoriesReachTheShellOnLinux) {
   const std::u16string long_path = u"/" + std::u16string(299, u'x');
   CheckHostile(u'/', {
-      {"a web address", u"https://example.com/", true, false},
-      {"a trash URL", u"trash:///", true, false},
-      {"a program file", u"/usr/bin/sh", false, false},
-      {"a relative path", u"home/user", true, false},
-      {"the home shorthand", u"~/Documents", true, false},
-      {"a Windows path", u"C:\\Windows", true, false},
-      {"empty", u"", true, false},
-      {"a NUL inside", std::u16string(u"/tmp\0/x", 7), true, false},
-      {"the root", u"/", true, true},
-      {"an existing folder", u"/home/user/Photos", true, true},
-      {"300 characters, existing", long_path, true, true},
-      {"300 characters, missing", long_path, false, false},
-      {"Japanese, existing", u"/home/user/写真", true, true},
-  });
+                         {"a web address", u"https://example.com/", true, false},
+                         {"a trash URL", u"trash:///", true, false},
+                         {"a program file", u"/usr/bin/sh", false, false},
+                         {"a relative path", u"home/user", true, false},
+                         {"the home shorthand", u"~/Documents", true, false},
+                         {"a Windows path", u"C:\\Windows", true, false},
+                         {"empty", u"", true, false},
+                         {"a NUL inside", std::u16string(u"/tmp\0/x", 7), true, false},
+                         {"the root", u"/", true, true},
+                         {"an existing folder", u"/home/user/Photos", true, true},
+                         {"300 characters, existing", long_path, true, true},
+                         {"300 characters, missing", long_path, false, false},
+                         {"Japanese, existing", u"/home/user/写真", true, true},
+                     });
 }
 
 TEST(FolderCommand, ClipboardTextIsNeverOpenedUnlessAFolder) {
@@ -154,11 +155,12 @@ TEST(FolderCommand, ClipboardTextIsNeverOpenedUnlessAFolder) {
     p.fakes.clipboard.text = row.clipboard;
     p.Start();
     p.Choose(u"ころぽん", 13);
-    EXPECT_EQ(Effects(p.fakes.log),
-              Framed(row.opened ? std::vector<std::string>{row.opened} : std::vector<std::string>{}));
+    EXPECT_EQ(Effects(p.fakes.log), Framed(row.opened ? std::vector<std::string>{row.opened}
+                                                      : std::vector<std::string>{}));
   }
   // A megabyte of text, and binary data read as text.
-  for (std::u16string text : {std::u16string(1 << 20, u'a'), std::u16string(u"\xFFFD\x0001\xD800\\.")}) {
+  for (std::u16string text :
+       {std::u16string(1 << 20, u'a'), std::u16string(u"\xFFFD\x0001\xD800\\.")}) {
     TestProgram p;
     p.fakes.clipboard.text = text;
     p.Start();
@@ -191,10 +193,15 @@ TEST(FolderCommand, MarksAreTakenAtTheClick) {
   p.fakes.pump.events = {[&] { p.Choose(u"フルパスをコピー"); }};
   p.Choose(u"ころぽん", 12);
   p.Choose(u"ころぽん", 12);
-  const std::vector<std::string> expected = {
-      "tray.modify Busy", "shell.execute Default C:\\Program", "pump.wait 1000",
-      "pump.wait 990",    "tray.modify Normal",
-      "tray.modify Busy", "clipboard.set C:\\Program", "pump.wait 1000", "tray.modify Normal"};
+  const std::vector<std::string> expected = {"tray.modify Busy",
+                                             "shell.execute Default C:\\Program",
+                                             "pump.wait 1000",
+                                             "pump.wait 990",
+                                             "tray.modify Normal",
+                                             "tray.modify Busy",
+                                             "clipboard.set C:\\Program",
+                                             "pump.wait 1000",
+                                             "tray.modify Normal"};
   EXPECT_EQ(Effects(p.fakes.log), expected);
 }
 
@@ -215,8 +222,9 @@ TEST(ShellFolderCommand, OnlyControlPanelAndRecycleBin) {
     FolderCommands commands(fakes.app, store, fakes.ports());
     commands.OpenShellFolder(index);
     const bool known = index == 3 || index == 10;
-    EXPECT_EQ(fakes.log.All(), known ? std::vector<std::string>{"shell.folder " + std::to_string(index)}
-                                     : std::vector<std::string>{})
+    EXPECT_EQ(fakes.log.All(),
+              known ? std::vector<std::string>{"shell.folder " + std::to_string(index)}
+                    : std::vector<std::string>{})
         << index;
   }
 }

@@ -25,7 +25,7 @@ const ClipboardRow kClipboardRows[] = {
     {u"C:\\Data\\report.txt", u"C:\\Data"},
     {u"\"C:\\Data\\report.txt\"", u"C:\\Data"},
     {u"C:\\Da\"ta\\rep\"ort.txt\"", u"C:\\Data"},  // every quote goes, wherever it stands
-    {u"C:\\Data\\Old.Files", u"C:\\Data"},          // a folder with a dot reads as a file
+    {u"C:\\Data\\Old.Files", u"C:\\Data"},         // a folder with a dot reads as a file
     {u"C:\\Old.Files\\Data", u"C:\\Old.Files\\Data"},
     {u"C:\\Data\\", u"C:\\Data\\"},
     {u"C:\\report.txt", u"C:"},
@@ -76,13 +76,20 @@ TEST(FolderTable, EveryEntryInIndexOrder) {
   FolderCommands commands(fakes.app, store, fakes.ports());
   const FolderPaths paths = commands.BuildFolderPaths();
   const FolderPaths expected = {
-      u"C:\\WINDOWS",          u"C:\\WINDOWS\\system32",
-      u"C:\\TEMP\\",           u"C:\\My Documents",
-      u"",                     u"C:\\WINDOWS\\Start Menu\\Programs\\StartUp",
-      u"C:\\WINDOWS\\Fonts",   u"C:\\WINDOWS\\SendTo",
-      u"",                     u"D:\\Photos\\2001",
-      u"",                     u"E:\\",
-      u"C:\\Program",          u"C:\\Data",
+      u"C:\\WINDOWS",
+      u"C:\\WINDOWS\\system32",
+      u"C:\\TEMP\\",
+      u"C:\\My Documents",
+      u"",
+      u"C:\\WINDOWS\\Start Menu\\Programs\\StartUp",
+      u"C:\\WINDOWS\\Fonts",
+      u"C:\\WINDOWS\\SendTo",
+      u"",
+      u"D:\\Photos\\2001",
+      u"",
+      u"E:\\",
+      u"C:\\Program",
+      u"C:\\Data",
   };
   for (int i = 0; i < kFolderCount; ++i) EXPECT_EQ(paths[i], expected[i]) << "entry " << i;
   const std::vector<std::string> order = {

@@ -42,8 +42,7 @@ TEST(IsAbsolutePath, Table) {
       {u'/', u"", false},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(IsAbsolutePath(row.path, row.separator), row.absolute)
-        << "row " << &row - rows;
+    EXPECT_EQ(IsAbsolutePath(row.path, row.separator), row.absolute) << "row " << &row - rows;
 }
 
 }  // namespace

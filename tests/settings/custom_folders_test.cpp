@@ -90,7 +90,8 @@ TEST(CustomFolderCommand, Cases) {
     p.fakes.files.directories = {c.stored};
     p.fakes.log.Clear();
     p.Choose(u"ころぽん", static_cast<std::int16_t>(c.n + 7));
-    EXPECT_EQ(p.fakes.log.Count("shell.execute Default " + ToUtf8(c.stored)), c.stored.empty() ? 0 : 1);
+    EXPECT_EQ(p.fakes.log.Count("shell.execute Default " + ToUtf8(c.stored)),
+              c.stored.empty() ? 0 : 1);
   }
 }
 
@@ -164,9 +165,10 @@ TEST(OptionToggle, WritesOnlyItsOwnKey) {
     EXPECT_TRUE(p.SettingsEntry(t.entry).checked);
     p.Choose(t.entry);
     EXPECT_FALSE(p.SettingsEntry(t.entry).checked);
-    EXPECT_EQ(p.fakes.log.Matching({"profile.write"}),
-              (std::vector<std::string>{"profile.write フォルダ/" + std::string(t.key) + "=True",
-                                        "profile.write フォルダ/" + std::string(t.key) + "=False"}));
+    EXPECT_EQ(
+        p.fakes.log.Matching({"profile.write"}),
+        (std::vector<std::string>{"profile.write フォルダ/" + std::string(t.key) + "=True",
+                                  "profile.write フォルダ/" + std::string(t.key) + "=False"}));
     for (const Toggle& other : kToggles) {
       if (&other != &t) {
         EXPECT_FALSE(p.SettingsEntry(other.entry).checked) << other.key;
@@ -198,7 +200,8 @@ TEST(OptionToggle, NextFolderCommandFollowsTheNewMark) {
       {"copy and open",
        {u"フルパスをコピー", u"いつでもフォルダを開く"},
        {"clipboard.set C:\\Program", "shell.execute Default C:\\Program"}},
-      {"copy turned on and off again", {u"フルパスをコピー", u"フルパスをコピー"},
+      {"copy turned on and off again",
+       {u"フルパスをコピー", u"フルパスをコピー"},
        {"shell.execute Default C:\\Program"}},
   };
   for (const Row& row : rows) {

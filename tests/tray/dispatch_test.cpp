@@ -20,14 +20,14 @@ TEST(TrayMessageFromTwips, WholeMessagesAtBothFactors) {
     const char* popup;  // null: nothing pops up
   };
   const Row rows[] = {
-      {516, "menus.popup めいん"},  // right button down
+      {516, "menus.popup めいん"},    // right button down
       {513, "menus.popup めにゅー"},  // left button down
-      {512, nullptr},  // movement over the icon
-      {514, nullptr},  // left button up
-      {515, nullptr},  // left double click
-      {517, nullptr},  // right button up
-      {518, nullptr},  // right double click
-      {519, nullptr},  // middle button down
+      {512, nullptr},                 // movement over the icon
+      {514, nullptr},                 // left button up
+      {515, nullptr},                 // left double click
+      {517, nullptr},                 // right button up
+      {518, nullptr},                 // right double click
+      {519, nullptr},                 // middle button down
   };
   for (double factor : {15.0, 12.0}) {
     for (const Row& row : rows) {
@@ -56,13 +56,13 @@ TEST(TrayMessageFromTwips, RoundingAndIntegerDivision) {
       {7739.5, 15, 516},                       // 7740, even
       {7738.5, 15, 515},                       // 7738, even; 7738 / 15 drops the remainder
       {7754.4, 15, 516},                       // 7754 / 15 = 516.9: the remainder is dropped
-      {7755.0, 15, 517},   {6192.0, 12, 516},  {6191.6, 12, 516},  {6191.4, 12, 515},
-      {7740.0, 15.4, 516}, {7740.0, 14.5, 552},  // factor 14.5 → 14
-      {7740.0, 15.5, 483},                       // factor 15.5 → 16
-      {6156.0, 12.5, 513},                       // factor 12.5 → 12
-      {-7740.0, 15, -516}, {0.0, 15, 0},       {100.0, 0.4, 0},  // factor rounds to 0
-      {nan, 15, 0},        {7740.0, nan, 0},   {inf, 15, 0},      {7740.0, inf, 0},
-      {1e300, 15, 0},
+      {7755.0, 15, 517},   {6192.0, 12, 516},   {6191.6, 12, 516},
+      {6191.4, 12, 515},   {7740.0, 15.4, 516}, {7740.0, 14.5, 552},  // factor 14.5 → 14
+      {7740.0, 15.5, 483},                                            // factor 15.5 → 16
+      {6156.0, 12.5, 513},                                            // factor 12.5 → 12
+      {-7740.0, 15, -516}, {0.0, 15, 0},        {100.0, 0.4, 0},      // factor rounds to 0
+      {nan, 15, 0},        {7740.0, nan, 0},    {inf, 15, 0},
+      {7740.0, inf, 0},    {1e300, 15, 0},
   };
   for (const Row& row : rows)
     EXPECT_EQ(TrayMessageFromTwips(row.x, row.factor), row.m)
@@ -77,10 +77,25 @@ TEST(Dispatch, ChosenEntryRunsAfterThePopup) {
   p.window.OnTrayMessage(516);
   p.window.OnTrayMessage(513);
   p.window.OnTrayMessage(516);  // dismissed
-  const std::vector<std::string> expected = {
-      "menus.popup めいん", "shell.folder 10", "menus.popup めにゅー", "about.show",
-      "menus.popup めいん"};
+  const std::vector<std::string> expected = {"menus.popup めいん", "shell.folder 10",
+                                             "menus.popup めにゅー", "about.show",
+                                             "menus.popup めいん"};
   EXPECT_EQ(p.fakes.log.All(), expected);
+}
+
+TEST(Dispatch, OnePopupAtATime) {
+  TestProgram p;
+  p.fakes.files.directories = {u"C:\\Program"};
+  p.Start();
+  // A tray press while a popup is open opens no second one.
+  p.fakes.menus.while_open = [&] { p.window.OnTrayMessage(513); };
+  p.fakes.menus.answers = {MenuChoice{u"ころぽん", 12}, MenuChoice{u"情報", std::nullopt}};
+  // Inside the folder command's pause the menus open again.
+  p.fakes.pump.events = {[&] { p.window.OnTrayMessage(513); }};
+  p.window.OnTrayMessage(516);
+  EXPECT_EQ(p.fakes.log.Matching({"menus.", "about.", "pump."}),
+            (std::vector<std::string>{"menus.popup めいん", "pump.wait 1000",
+                                      "menus.popup めにゅー", "about.show", "pump.wait 990"}));
 }
 
 TEST(Dispatch, PopupShowsTheLiveCaptionsAndMarks) {
@@ -104,14 +119,19 @@ TEST(Route, EachEntryReachesItsCommand) {
     std::vector<std::string> events;
   };
   const std::vector<Row> rows = {
-      {u"ころぽん", 12,
-       {"tray.modify Busy", "clipboard.get", "shell.execute Default C:\\Program",
-        "pump.wait 1000", "tray.modify Normal"}},
+      {u"ころぽん",
+       12,
+       {"tray.modify Busy", "clipboard.get", "shell.execute Default C:\\Program", "pump.wait 1000",
+        "tray.modify Normal"}},
       {u"開く", 3, {"shell.folder 3"}},
       {u"開く", 10, {"shell.folder 10"}},
       {u"へるぷ", -1, {"shell.execute Default C:\\Program\\お読み.txt"}},
-      {u"設定", 0, {"picker.browse フォルダをえらんでください 23", "profile.write フォルダ/カスタム1="}},
-      {u"設定", 3, {"picker.browse フォルダをえらんでください 23", "profile.write フォルダ/カスタム4="}},
+      {u"設定",
+       0,
+       {"picker.browse フォルダをえらんでください 23", "profile.write フォルダ/カスタム1="}},
+      {u"設定",
+       3,
+       {"picker.browse フォルダをえらんでください 23", "profile.write フォルダ/カスタム4="}},
       {u"エクスプローラで開く", -1, {"profile.write フォルダ/エクスプローラ=True"}},
       {u"フルパスをコピー", -1, {"profile.write フォルダ/フルパスをコピー=True"}},
       {u"いつでもフォルダを開く", -1, {"profile.write フォルダ/いつでもフォルダを開く=True"}},
@@ -134,11 +154,11 @@ TEST(Route, EachEntryReachesItsCommand) {
     TestProgram p;
     p.fakes.files.directories = {u"C:\\Program"};
     p.Start();
-    p.Choose(row.name, row.index < 0 ? std::nullopt
-                                     : std::optional<std::int16_t>(static_cast<std::int16_t>(row.index)));
+    p.Choose(row.name, row.index < 0
+                           ? std::nullopt
+                           : std::optional<std::int16_t>(static_cast<std::int16_t>(row.index)));
     EXPECT_EQ(p.fakes.log.Matching({"tray.", "clipboard.", "shell.", "pump.", "picker.",
-                                    "profile.write", "about.", "lifetime.", "menus.",
-                                    "message."}),
+                                    "profile.write", "about.", "lifetime.", "menus.", "message."}),
               row.events);
   }
 }

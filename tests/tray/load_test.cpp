@@ -34,7 +34,8 @@ TEST(Load, StepsInOrder) {
   };
   EXPECT_EQ(p.fakes.log.All(), expected);
   EXPECT_EQ(p.window.State(), MainState::Resident);
-  for (const auto& call : p.fakes.profile.calls) EXPECT_EQ(call.file, u"C:\\Program\\ころぽんナビ.ini");
+  for (const auto& call : p.fakes.profile.calls)
+    EXPECT_EQ(call.file, u"C:\\Program\\ころぽんナビ.ini");
 }
 
 TEST(Load, SecondInstanceIsRefusedAndChangesNothing) {
@@ -45,8 +46,10 @@ TEST(Load, SecondInstanceIsRefusedAndChangesNothing) {
   p.fakes.instance.available = false;
   EXPECT_FALSE(p.window.Load());
   const std::vector<std::string> expected = {
-      "profile.read フォルダ/カスタム1", "profile.read フォルダ/カスタム2",
-      "profile.read フォルダ/カスタム3", "profile.read フォルダ/カスタム4",
+      "profile.read フォルダ/カスタム1",
+      "profile.read フォルダ/カスタム2",
+      "profile.read フォルダ/カスタム3",
+      "profile.read フォルダ/カスタム4",
       "instance.acquire",
       "message.show ころぽんナビは、二重起動できません | ころぽんナビ",
   };
@@ -73,10 +76,17 @@ TEST(Load, LaunchCounter) {
     const char16_t* after;
   };
   const Row rows[] = {
-      {nullptr, u"1"},   {u"", u"1"},           {u"41", u"42"},          {u"0", u"1"},
-      {u"-5", u"-4"},    {u"abc", u"1"},        {u"32766", u"32767"},    {u"-32768", u"-32767"},
+      {nullptr, u"1"},
+      {u"", u"1"},
+      {u"41", u"42"},
+      {u"0", u"1"},
+      {u"-5", u"-4"},
+      {u"abc", u"1"},
+      {u"32766", u"32767"},
+      {u"-32768", u"-32767"},
       // The 16-bit counter has no room above 32767: it stays, never wraps to -32768.
-      {u"32767", u"32767"}, {u"40000", u"40000"},
+      {u"32767", u"32767"},
+      {u"40000", u"40000"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("row " + std::to_string(&row - rows));
@@ -178,8 +188,8 @@ TEST(Load, FoldersThisSystemHasNotGotAreGreyedOut) {
   TestProgram p(u'/');
   p.fakes.folders.absent = {6, 9};  // favourites, send-to
   p.window.Load();
-  const bool enabled[14] = {true, true, true, true, false, true, true,
-                            false, true, true, true, true, true, true};
+  const bool enabled[14] = {true,  true, true, true, false, true, true,
+                            false, true, true, true, true,  true, true};
   for (int i = 0; i < 14; ++i) EXPECT_EQ(p.FolderEntry(i).enabled, enabled[i]) << "entry " << i;
   // A greyed entry has no action.
   p.fakes.log.Clear();
