@@ -54,7 +54,8 @@ inline const ReadRow kReadRows[] = {
      "Wine reads comment lines as keys"},
     {"# is part of the key", "[s]\n#k=v\n", "s", "#k", "v"},
     {"no comment after a value", "[s]\nk=v ;x\n", "s", "k", "v ;x"},
-    {"line without = is no key", "[s]\nk\nk=v\n", "s", "k", "v"},
+    {"line without = is no key", "[s]\nk\nk=v\n", "s", "k", "v", Peer::kWineDiffers, "",
+     "Wine takes a line without = for a key with an empty value, which then comes first"},
     {"value holds later =", "[s]\nk=a=b\n", "s", "k", "a=b"},
     // Quotes: one outer pair of the same quote, after trimming.
     {"double quotes keep inner blanks", "[s]\nk=\"  v  \"\n", "s", "k", "  v  "},
@@ -88,7 +89,8 @@ inline const ReadRow kReadRows[] = {
     {"empty file", "", "s", "k", nullptr},
     {"key of the next section", "[s]\n[t]\nk=v\n", "s", "k", nullptr},
     {"lines before the first section", "k=v\n[s]\nj=1\n", "s", "k", nullptr},
-    {"no section before the first header", "k=v\n[s]\nj=1\n", "", "k", nullptr},
+    {"no section before the first header", "k=v\n[s]\nj=1\n", "", "k", nullptr,
+     Peer::kWineDiffers, "v", "Wine keeps the lines before the first header as a section named \"\""},
     // Japanese names and values (in Shift_JIS for the Windows test).
     {"launch count", "[データ]\n起動回数=12\n", "データ", "起動回数", "12"},
     {"custom folder with 表 and ソ", "[フォルダ]\nカスタム1=C:\\表示\\ソフト\n", "フォルダ",
