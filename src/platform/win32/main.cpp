@@ -1,3 +1,77 @@
-#include <windows.h>
+// The Windows build's entry point: builds the application object and the adapters, hands
+// them to the main window's logic and runs the message loop.
+#include "platform/win32/win32_api.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
+#include "platform/win32/win32_about_host.h"
+#include "platform/win32/win32_app_context.h"
+#include "platform/win32/win32_clipboard.h"
+#include "platform/win32/win32_com_apartment.h"
+#include "platform/win32/win32_event_pump.h"
+#include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_folder_picker.h"
+#include "platform/win32/win32_hidden_window.h"
+#include "platform/win32/win32_instance_lock.h"
+#include "platform/win32/win32_lifetime.h"
+#include "platform/win32/win32_menu_host.h"
+#include "platform/win32/win32_message_box.h"
+#include "platform/win32/win32_profile.h"
+#include "platform/win32/win32_resources.h"
+#include "platform/win32/win32_shell.h"
+#include "platform/win32/win32_system_folders.h"
+#include "platform/win32/win32_tray_icon.h"
+#include "tray/main_window.h"
+
+namespace {
+
+// The image of the size the system asks for at the current DPI (the .ico files hold 16 to
+// 256 pixels), so neither the tray nor the window shows a scaled picture.
+HICON LoadIconSized(HINSTANCE instance, int id, int width_metric, int height_metric) {
+  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON,
+                                       GetSystemMetrics(width_metric),
+                                       GetSystemMetrics(height_metric), LR_DEFAULTCOLOR));
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  using namespace koropon;
+  const ComApartment com;
+
+  const HICON normal = LoadIconSized(instance, KOROPON_ICON_TRAY_NORMAL, SM_CXSMICON, SM_CYSMICON);
+  const HICON busy = LoadIconSized(instance, KOROPON_ICON_TRAY_BUSY, SM_CXSMICON, SM_CYSMICON);
+  const HICON window_icon = LoadIconSized(instance, KOROPON_ICON_TRAY_NORMAL, SM_CXICON, SM_CYICON);
+
+  Win32HiddenWindow window(instance, window_icon, normal);
+  const HWND owner = window.Handle();
+
+  Win32Profile profile;
+  Win32TrayIcon tray(owner, normal, busy);
+  Win32MenuHost menus(owner);
+  Win32Clipboard clipboard(owner);
+  Win32Shell shell(owner);
+  Win32SystemFolders folders(owner);
+  Win32FileSystem files;
+  Win32EventPump pump;
+  Win32FolderPicker picker(owner);
+  Win32MessageBox message_box;
+  Win32InstanceLock instance_lock;
+  Win32Lifetime lifetime;
+  Win32AboutHost about;
+  const Ports ports{profile, tray,    menus,       clipboard,     shell,    folders, files,
+                    pump,    picker,  message_box, instance_lock, lifetime, about};
+
+  MainWindow main_window(MakeAppContext(), ports);
+  window.SetHandlers({
+      [&main_window](std::int32_t mouse_message) { main_window.OnTrayMessage(mouse_message); },
+      [&tray] { tray.ReAdd(); },
+      [&main_window] {
+        if (main_window.State() == MainState::Resident) main_window.Unload();
+      },
+  });
+
+  if (!main_window.Load()) return 0;  // another instance runs; the refusal was shown
+  const int exit_code = pump.Run();
+
+  window.SetHandlers({});  // main_window goes first; nothing may reach it from here on
+  return exit_code;
+}

@@ -1,7 +1,7 @@
 #pragma once
 // Text at the Win32 boundary: UTF-16 is the wide form; the ANSI code page only for the
 // profile functions.
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
 #include <string>
 

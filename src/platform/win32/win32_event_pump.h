@@ -1,0 +1,38 @@
+#pragma once
+// The thread's message queue: the program's message loop and the pause's event wait.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "platform/event_pump.h"
+#include "platform/win32/win32_api.h"
+
+namespace koropon {
+
+class Win32EventPump : public EventPump {
+ public:
+  // Tried first with every message taken from the queue; true when it handled the message
+  // (a modeless dialog's IsDialogMessageW, for one).
+  using MessageFilter = std::function<bool(MSG&)>;
+  void SetMessageFilter(MessageFilter filter) { filter_ = std::move(filter); }
+
+  std::uint32_t NowMilliseconds() override;
+  // Sleeps in MsgWaitForMultipleObjectsEx until a message arrives or the time is up, then
+  // dispatches what is pending: no spinning.
+  void WaitForEvents(std::uint32_t timeout_ms) override;
+  void ProcessPending() override;
+
+  // The program's message loop, until WM_QUIT; returns the exit code it carries. A WM_QUIT
+  // taken from the queue during a pause is kept for it.
+  int Run();
+  bool QuitRequested() const { return quit_code_.has_value(); }
+
+ private:
+  void Dispatch(MSG& message);
+
+  MessageFilter filter_;
+  std::optional<int> quit_code_;
+};
+
+}  // namespace koropon

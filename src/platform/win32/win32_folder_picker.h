@@ -1,0 +1,30 @@
+#pragma once
+// The shell's folder picker, SHBrowseForFolderW.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/folder_picker.h"
+#include "platform/win32/win32_api.h"
+
+namespace koropon {
+
+class Win32FolderPicker : public FolderPicker {
+ public:
+  // `owner` is the hidden main window; the picker is modal to it.
+  explicit Win32FolderPicker(HWND owner) : owner_(owner) {}
+
+  // While a picker is open (a tray menu still works then), a second request brings the open
+  // picker to the front and answers "cancelled" instead of stacking a second one.
+  std::optional<std::u16string> Browse(const std::u16string& title,
+                                       std::uint32_t flags) override;
+  bool IsOpen() const { return open_; }
+  // The open picker's window, or null.
+  HWND OpenPickerWindow() const;
+
+ private:
+  HWND owner_;
+  bool open_ = false;
+};
+
+}  // namespace koropon

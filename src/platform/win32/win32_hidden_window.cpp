@@ -1,0 +1,70 @@
+#include "platform/win32/win32_hidden_window.h"
+
+#include "platform/win32/win32_tray_icon.h"
+
+namespace koropon {
+
+Win32HiddenWindow::Win32HiddenWindow(HINSTANCE instance, HICON icon, HICON small_icon)
+    : taskbar_created_(RegisterWindowMessageW(L"TaskbarCreated")) {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = WindowProcedure;
+  window_class.hInstance = instance;
+  window_class.hIcon = icon;
+  window_class.hIconSm = small_icon;
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.lpszClassName = kClassName;
+  RegisterClassExW(&window_class);  // fails harmlessly when a second window registers it again
+
+  // A fixed dialog-style frame without minimise or maximise buttons; it is never shown.
+  window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME, kClassName, kTitle,
+                            WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                            instance, this);
+  if (window_ != nullptr && taskbar_created_ != 0) {
+    // An elevated program would otherwise not hear Explorer's broadcast.
+    ChangeWindowMessageFilterEx(window_, taskbar_created_, MSGFLT_ALLOW, nullptr);
+  }
+}
+
+Win32HiddenWindow::~Win32HiddenWindow() {
+  if (window_ != nullptr) {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+}
+
+LRESULT CALLBACK Win32HiddenWindow::WindowProcedure(HWND window, UINT message, WPARAM wparam,
+                                                    LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(window, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Win32HiddenWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+  if (self->window_ == nullptr) self->window_ = window;  // messages sent during creation
+  return self->OnMessage(message, wparam, lparam);
+}
+
+LRESULT Win32HiddenWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == Win32TrayIcon::kCallbackMessage) {
+    // The window is never shown, so this is the tray icon speaking: the low word of lParam
+    // is the mouse message that happened on the icon.
+    if (handlers_.tray_message)
+      handlers_.tray_message(static_cast<std::int32_t>(LOWORD(static_cast<DWORD_PTR>(lparam))));
+    return 0;
+  }
+  if (message == taskbar_created_ && taskbar_created_ != 0) {
+    if (handlers_.taskbar_created) handlers_.taskbar_created();
+    return 0;
+  }
+  if (message == WM_CLOSE) {
+    // Closing is the exit command; the window itself lives as long as this object.
+    if (handlers_.close_requested) handlers_.close_requested();
+    return 0;
+  }
+  return DefWindowProcW(window_, message, wparam, lparam);
+}
+
+}  // namespace koropon

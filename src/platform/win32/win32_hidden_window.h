@@ -1,0 +1,44 @@
+#pragma once
+// The hidden main window: it owns the tray icon, receives its notifications and carries the
+// popup menus. A top-level window (not message-only), so that the TaskbarCreated broadcast
+// reaches it; a tool window that is never shown, so it has no taskbar button.
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "platform/win32/win32_api.h"
+
+namespace koropon {
+
+class Win32HiddenWindow {
+ public:
+  struct Handlers {
+    std::function<void(std::int32_t mouse_message)> tray_message;
+    std::function<void()> taskbar_created;
+    std::function<void()> close_requested;  // WM_CLOSE, from the system or another program
+  };
+
+  static constexpr wchar_t kClassName[] = L"koropon-navi.main";
+  static constexpr wchar_t kTitle[] = L"Form1";
+
+  // `icon` and `small_icon` are the window's icons (the normal tray image).
+  Win32HiddenWindow(HINSTANCE instance, HICON icon, HICON small_icon);
+  ~Win32HiddenWindow();
+  Win32HiddenWindow(const Win32HiddenWindow&) = delete;
+  Win32HiddenWindow& operator=(const Win32HiddenWindow&) = delete;
+
+  HWND Handle() const { return window_; }
+  UINT TaskbarCreatedMessage() const { return taskbar_created_; }
+  void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
+
+ private:
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam,
+                                          LPARAM lparam);
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
+
+  HWND window_ = nullptr;
+  UINT taskbar_created_ = 0;
+  Handlers handlers_;
+};
+
+}  // namespace koropon

@@ -1,0 +1,44 @@
+#pragma once
+// The core's menus as native popup menus.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/menu_host.h"
+#include "platform/win32/win32_api.h"
+#include "tray/menu_model.h"
+
+namespace koropon {
+
+// "&" marks a menu item's access key; a folder named "R&D" must show as itself.
+std::u16string MenuItemText(const std::u16string& caption);
+
+// A popup menu built from one of the core's menus, destroyed with this object. An entry's
+// command id is its position plus one, so that 0 stays "nothing chosen".
+class NativeMenu {
+ public:
+  explicit NativeMenu(const Menu& menu);
+  ~NativeMenu();
+  NativeMenu(const NativeMenu&) = delete;
+  NativeMenu& operator=(const NativeMenu&) = delete;
+
+  HMENU Handle() const { return handle_; }
+  // The entry behind a command id; nothing for 0, a separator or an unknown id.
+  std::optional<MenuChoice> ChoiceFor(UINT command) const;
+
+ private:
+  HMENU handle_;
+  std::vector<std::optional<MenuChoice>> choices_;  // by position
+};
+
+class Win32MenuHost : public MenuHost {
+ public:
+  // `owner` is the hidden main window.
+  explicit Win32MenuHost(HWND owner) : owner_(owner) {}
+  std::optional<MenuChoice> Popup(const Menu& menu) override;
+
+ private:
+  HWND owner_;
+};
+
+}  // namespace koropon

@@ -1,0 +1,25 @@
+#pragma once
+// Opening folders, files and links through the Windows shell.
+#include <cstdint>
+#include <string>
+
+#include "platform/shell.h"
+#include "platform/win32/win32_api.h"
+
+namespace koropon {
+
+class Win32Shell : public Shell {
+ public:
+  // `owner` is the window the shell's own messages belong to (the hidden main window).
+  // The thread must have entered a COM apartment.
+  explicit Win32Shell(HWND owner) : owner_(owner) {}
+
+  std::int32_t Execute(ShellVerb verb, const std::u16string& target) override;
+  // Through the shell's automation object, created anew each time and released at the end.
+  void OpenShellFolder(std::int16_t folder) override;
+
+ private:
+  HWND owner_;
+};
+
+}  // namespace koropon

@@ -1,0 +1,55 @@
+#include "platform/win32/win32_system_folders.h"
+
+#include <shlobj.h>
+
+#include <string>
+
+#include "platform/win32/win32_text.h"
+
+namespace koropon {
+
+namespace {
+
+// The directory functions give the length they wrote, or the size they need when the
+// buffer is too small: one retry with that size covers a folder longer than MAX_PATH.
+template <typename Lookup>
+std::u16string ReadFolder(Lookup lookup) {
+  std::wstring buffer(MAX_PATH + 1, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD length = lookup(buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) return FromWide(buffer.c_str(), length);
+    buffer.assign(length + 1, L'\0');
+  }
+  return {};
+}
+
+}  // namespace
+
+std::u16string Win32SystemFolders::WindowsFolder() {
+  return ReadFolder([](wchar_t* buffer, DWORD size) -> DWORD {
+    return GetWindowsDirectoryW(buffer, size);
+  });
+}
+
+std::u16string Win32SystemFolders::SystemFolder() {
+  return ReadFolder([](wchar_t* buffer, DWORD size) -> DWORD {
+    return GetSystemDirectoryW(buffer, size);
+  });
+}
+
+std::u16string Win32SystemFolders::TempFolder() {
+  return ReadFolder([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); });
+}
+
+std::u16string Win32SystemFolders::SpecialFolder(std::uint8_t folder) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  LPITEMIDLIST items = nullptr;
+  if (SUCCEEDED(SHGetSpecialFolderLocation(owner_, folder, &items)) && items != nullptr)
+    SHGetPathFromIDListW(items, buffer.data());
+  CoTaskMemFree(items);
+  // A buffer the shell wrote nothing into (a folder with no file-system path) stays empty.
+  return FromWide(buffer.c_str());
+}
+
+}  // namespace koropon

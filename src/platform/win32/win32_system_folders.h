@@ -1,0 +1,25 @@
+#pragma once
+// The Windows, system and temporary folders and the shell's special folders.
+#include <cstdint>
+#include <string>
+
+#include "platform/system_folders.h"
+#include "platform/win32/win32_api.h"
+
+namespace koropon {
+
+class Win32SystemFolders : public SystemFolders {
+ public:
+  // `owner` is the window for any message the shell shows while it resolves a folder.
+  explicit Win32SystemFolders(HWND owner) : owner_(owner) {}
+
+  std::u16string WindowsFolder() override;
+  std::u16string SystemFolder() override;
+  std::u16string TempFolder() override;
+  std::u16string SpecialFolder(std::uint8_t folder) override;
+
+ private:
+  HWND owner_;
+};
+
+}  // namespace koropon

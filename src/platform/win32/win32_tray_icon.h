@@ -1,0 +1,48 @@
+#pragma once
+// The notification-area icon through Shell_NotifyIconW.
+#include <string>
+
+#include "platform/tray_icon.h"
+#include "platform/win32/win32_api.h"
+
+#include <shellapi.h>
+
+namespace koropon {
+
+class Win32TrayIcon : public TrayIcon {
+ public:
+  static constexpr UINT kIconId = 1;
+  // Pointer events on the icon reach the window as this message, the mouse message that
+  // happened on the icon in the low word of lParam.
+  static constexpr UINT kCallbackMessage = WM_MOUSEMOVE;
+
+  // `window` receives the notifications. The icons stay the caller's.
+  Win32TrayIcon(HWND window, HICON normal, HICON busy);
+  ~Win32TrayIcon() override;
+  Win32TrayIcon(const Win32TrayIcon&) = delete;
+  Win32TrayIcon& operator=(const Win32TrayIcon&) = delete;
+
+  bool Add(TrayImage image, const std::u16string& tip) override;
+  bool Modify(TrayImage image) override;
+  bool Delete() override;
+
+  // The taskbar was created anew (Explorer restarted, or started after the program): the
+  // icon is added again with its current image, unless it was removed.
+  bool ReAdd();
+
+  // The record last handed to the shell and the message it went with.
+  const NOTIFYICONDATAW& LastSent() const { return record_; }
+  DWORD LastMessage() const { return last_message_; }
+
+ private:
+  bool Send(DWORD message);
+  HICON IconFor(TrayImage image) const;
+
+  NOTIFYICONDATAW record_{};
+  HICON normal_;
+  HICON busy_;
+  DWORD last_message_ = NIM_DELETE;
+  bool wanted_ = false;  // between Add and Delete, whether or not the shell took the icon
+};
+
+}  // namespace koropon

@@ -1,0 +1,88 @@
+// The shell's folder picker, answered by the test while it is open.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win32/win32_folder_picker.h"
+#include "platform/win32/win32_com_apartment.h"
+#include "platform/win32/win32_hidden_window.h"
+#include "platform/win32/win32_text.h"
+
+#include <shlobj.h>
+#include "win32_test_support.h"
+
+namespace koropon {
+namespace {
+
+constexpr char16_t kTitle[] = u"フォルダをえらんでください";
+constexpr std::uint32_t kFlags = 23;  // file-system folders only, not below the domain,
+                                      // status text, edit box
+
+class FolderPickerTest : public ::testing::Test {
+ protected:
+  const ComApartment com_;
+  HWND Picker() const {
+    const auto found = test::OwnedWindows(window_.Handle(), L"#32770");
+    return found.empty() ? nullptr : found.front();
+  }
+  void Cancel() const {
+    if (HWND picker = Picker()) PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+  }
+
+  Win32HiddenWindow window_{GetModuleHandleW(nullptr), nullptr, nullptr};
+  Win32FolderPicker picker_{window_.Handle()};
+};
+
+TEST_F(FolderPickerTest, CancelAnswersNothing) {
+  bool open_while_shown = false;
+  const test::WhileModal cancel(
+      [&] {
+        if (Picker() == nullptr) return false;
+        open_while_shown = picker_.IsOpen();
+        Cancel();
+        return true;
+      },
+      [&] { Cancel(); });
+  EXPECT_EQ(picker_.Browse(kTitle, kFlags), std::nullopt);
+  EXPECT_FALSE(cancel.GaveUp()) << "the picker never showed";
+  EXPECT_TRUE(open_while_shown);
+  EXPECT_FALSE(picker_.IsOpen());
+}
+
+TEST_F(FolderPickerTest, ConfirmedFolderComesBackAsItsPath) {
+  // Nothing chosen yet: the picker stands on the top of the namespace, the desktop, whose
+  // file-system folder is the answer.
+  wchar_t desktop[MAX_PATH] = {};
+  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
+  const test::WhileModal confirm(
+      [&] {
+        HWND picker = Picker();
+        if (picker == nullptr || !IsWindowEnabled(GetDlgItem(picker, IDOK))) return false;
+        PostMessageW(picker, WM_COMMAND, IDOK, 0);
+        return true;
+      },
+      [&] { Cancel(); });
+  EXPECT_EQ(picker_.Browse(kTitle, kFlags), std::optional<std::u16string>(FromWide(desktop)));
+  EXPECT_FALSE(confirm.GaveUp()) << "the picker never offered a folder";
+}
+
+TEST_F(FolderPickerTest, SecondRequestWhileOpenStacksNoSecondPicker) {
+  std::optional<std::optional<std::u16string>> inner;
+  std::size_t pickers_after_inner = 0;
+  const test::WhileModal nest(
+      [&] {
+        if (Picker() == nullptr) return false;
+        inner = picker_.Browse(kTitle, kFlags);
+        pickers_after_inner = test::OwnedWindows(window_.Handle(), L"#32770").size();
+        Cancel();
+        return true;
+      },
+      [&] { Cancel(); });
+  EXPECT_EQ(picker_.Browse(kTitle, kFlags), std::nullopt);
+  ASSERT_TRUE(inner.has_value()) << "the inner request never ran";
+  EXPECT_EQ(*inner, std::nullopt);
+  EXPECT_EQ(pickers_after_inner, 1u);
+}
+
+}  // namespace
+}  // namespace koropon

@@ -1,0 +1,138 @@
+// Native popup menus built from the core's menus, and the popup's round trip.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32_hidden_window.h"
+#include "platform/win32/win32_menu_host.h"
+#include "platform/win32/win32_text.h"
+#include "tray/menus.h"
+#include "win32_test_support.h"
+
+namespace koropon {
+namespace {
+
+std::u16string ItemText(HMENU menu, int position) {
+  wchar_t text[256] = {};
+  GetMenuStringW(menu, static_cast<UINT>(position), text, 256, MF_BYPOSITION);
+  return FromWide(text);
+}
+
+// Every entry of `model` at its position: the caption, the check mark, the grey state,
+// separators, and the command id leading back to (name, index).
+void ExpectBuiltFrom(const Menu& model) {
+  const NativeMenu native(model);
+  ASSERT_EQ(GetMenuItemCount(native.Handle()), static_cast<int>(model.entries.size()));
+  for (int position = 0; position < static_cast<int>(model.entries.size()); ++position) {
+    const MenuEntry& entry = model.entries[static_cast<std::size_t>(position)];
+    SCOPED_TRACE(testing::Message() << "position " << position);
+    const UINT state = GetMenuState(native.Handle(), static_cast<UINT>(position), MF_BYPOSITION);
+    const UINT command = GetMenuItemID(native.Handle(), position);
+    if (entry.IsSeparator()) {
+      EXPECT_NE(state & MF_SEPARATOR, 0u);
+      EXPECT_EQ(native.ChoiceFor(command), std::nullopt);
+      continue;
+    }
+    EXPECT_EQ(state & MF_SEPARATOR, 0u);
+    EXPECT_EQ(ItemText(native.Handle(), position), MenuItemText(entry.caption));
+    EXPECT_EQ((state & MF_CHECKED) != 0, entry.checked);
+    EXPECT_EQ((state & MF_GRAYED) != 0, !entry.enabled);
+    EXPECT_EQ(native.ChoiceFor(command), (MenuChoice{entry.name, entry.index}));
+  }
+}
+
+TEST(NativeMenu, FolderMenuAsDesigned) {
+  const Menu menu = MakeFolderMenu();
+  ExpectBuiltFrom(menu);
+  const NativeMenu native(menu);
+  EXPECT_EQ(GetMenuItemCount(native.Handle()), 17);
+  EXPECT_EQ(ItemText(native.Handle(), 0), u"Windowsフォルダ");
+  EXPECT_EQ(ItemText(native.Handle(), 13), u"クリップボードにコピーされたフォルダ");
+  EXPECT_EQ(ItemText(native.Handle(), 16), u"ごみ箱を開く");
+  EXPECT_EQ(native.ChoiceFor(GetMenuItemID(native.Handle(), 15)),
+            (MenuChoice{kEntryShellFolder, kShellFolderControlPanel}));
+}
+
+TEST(NativeMenu, SettingsMenuWithMarksCaptionsAndGreyEntries) {
+  Menu folder_menu = MakeFolderMenu();
+  Menu settings_menu = MakeSettingsMenu();
+  ApplyCaptionRule(folder_menu, settings_menu, 2, u"D:\\Photos\\2001", u'\\');
+  ApplyCaptionRule(folder_menu, settings_menu, 3, u"C:\\R&D", u'\\');
+  FindEntry(settings_menu, kEntryExplorer)->checked = true;
+  FindEntry(settings_menu, kEntryAlwaysOpen)->checked = true;
+  FindEntry(folder_menu, kEntryFolder, 4)->enabled = false;
+  ExpectBuiltFrom(settings_menu);
+  ExpectBuiltFrom(folder_menu);
+
+  const NativeMenu native(settings_menu);
+  EXPECT_EQ(ItemText(native.Handle(), 1), u"2001[設定/変更]");
+  EXPECT_EQ(ItemText(native.Handle(), 2), u"R&&D[設定/変更]");
+  EXPECT_NE(GetMenuState(native.Handle(), 4, MF_BYPOSITION) & MF_CHECKED, 0u);  // エクスプローラで開く
+  EXPECT_EQ(GetMenuState(native.Handle(), 5, MF_BYPOSITION) & MF_CHECKED, 0u);  // フルパスをコピー
+}
+
+TEST(NativeMenu, CommandIdsOutsideTheMenuChooseNothing) {
+  const NativeMenu native(MakeSettingsMenu());
+  for (const UINT command : {0u, 12u, 1000u}) EXPECT_EQ(native.ChoiceFor(command), std::nullopt) << command;
+}
+
+TEST(MenuItemText, AmpersandsShowAsThemselves) {
+  struct Row {
+    std::u16string caption;
+    std::u16string text;
+  };
+  const std::vector<Row> rows = {
+      {u"Work[任意設定]", u"Work[任意設定]"},
+      {u"R&D[任意設定]", u"R&&D[任意設定]"},
+      {u"&&", u"&&&&"},
+      {u"", u""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(MenuItemText(row.caption), row.text) << "caption " << ToAnsi(row.caption);
+}
+
+class PopupTest : public ::testing::Test {
+ protected:
+  Win32HiddenWindow window_{GetModuleHandleW(nullptr), nullptr, nullptr};
+  Win32MenuHost host_{window_.Handle()};
+
+  // The popup's own window, once the menu loop shows it.
+  static HWND MenuWindow() { return FindWindowW(L"#32768", nullptr); }
+};
+
+TEST_F(PopupTest, DismissedMenuChoosesNothingAndPostsWmNull) {
+  const test::WhileModal dismiss([] { return MenuWindow() != nullptr && EndMenu(); }, [] { EndMenu(); });
+  EXPECT_EQ(host_.Popup(MakeFolderMenu()), std::nullopt);
+  EXPECT_FALSE(dismiss.GaveUp()) << "the popup never showed";
+  MSG message{};
+  EXPECT_TRUE(PeekMessageW(&message, window_.Handle(), WM_NULL, WM_NULL, PM_REMOVE));
+}
+
+TEST_F(PopupTest, ChosenItemComesBackAsNameAndIndex) {
+  struct Row {
+    const char* row;
+    int downs;
+    MenuChoice expected;
+  };
+  const std::vector<Row> rows = {
+      {"first entry", 1, {kEntryFolder, 0}},
+      {"third entry", 3, {kEntryFolder, 2}},
+      {"past the separator", 15, {kEntryShellFolder, kShellFolderControlPanel}},
+  };
+  for (const Row& row : rows) {
+    const test::WhileModal choose(
+        [&row] {
+          const HWND menu = MenuWindow();
+          if (menu == nullptr) return false;
+          for (int i = 0; i < row.downs; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+          PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+          return true;
+        },
+        [] { EndMenu(); });
+    EXPECT_EQ(host_.Popup(MakeFolderMenu()), std::optional<MenuChoice>(row.expected)) << row.row;
+    EXPECT_FALSE(choose.GaveUp()) << row.row;
+  }
+}
+
+}  // namespace
+}  // namespace koropon

@@ -1,0 +1,142 @@
+// The tray icon's records as handed to Shell_NotifyIconW, and the hidden window's routing
+// of the tray's notifications.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32_hidden_window.h"
+#include "platform/win32/win32_text.h"
+#include "platform/win32/win32_tray_icon.h"
+#include "tray/application.h"
+
+namespace koropon {
+namespace {
+
+class TrayIconTest : public ::testing::Test {
+ protected:
+  Win32HiddenWindow window_{GetModuleHandleW(nullptr), nullptr, nullptr};
+  HICON normal_ = LoadIconW(nullptr, IDI_APPLICATION);
+  HICON busy_ = LoadIconW(nullptr, IDI_INFORMATION);
+  Win32TrayIcon tray_{window_.Handle(), normal_, busy_};
+
+  void ExpectRecord(const char* row, DWORD message, HICON icon) {
+    SCOPED_TRACE(row);
+    const NOTIFYICONDATAW& sent = tray_.LastSent();
+    EXPECT_EQ(tray_.LastMessage(), message);
+    EXPECT_EQ(sent.cbSize, sizeof(NOTIFYICONDATAW));
+    EXPECT_EQ(sent.hWnd, window_.Handle());
+    EXPECT_EQ(sent.uID, 1u);
+    EXPECT_EQ(sent.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+    EXPECT_EQ(sent.uCallbackMessage, 0x200u);
+    EXPECT_EQ(sent.hIcon, icon);
+    // The tip goes along with every change, unchanged.
+    EXPECT_EQ(FromWide(sent.szTip), kTrayTip);
+  }
+};
+
+TEST_F(TrayIconTest, EachOperationSendsTheRecordWithItsImage) {
+  ASSERT_NE(normal_, busy_);
+  struct Step {
+    const char* row;
+    std::function<bool(Win32TrayIcon&)> act;
+    DWORD message;
+    bool busy;
+  };
+  const std::vector<Step> steps = {
+      {"add", [](Win32TrayIcon& t) { return t.Add(TrayImage::Normal, kTrayTip); }, NIM_ADD, false},
+      {"modify to busy", [](Win32TrayIcon& t) { return t.Modify(TrayImage::Busy); }, NIM_MODIFY, true},
+      {"modify back", [](Win32TrayIcon& t) { return t.Modify(TrayImage::Normal); }, NIM_MODIFY, false},
+      {"delete", [](Win32TrayIcon& t) { return t.Delete(); }, NIM_DELETE, false},
+  };
+  for (const Step& step : steps) {
+    EXPECT_TRUE(step.act(tray_)) << step.row << ": the shell refused the record";
+    ExpectRecord(step.row, step.message, step.busy ? busy_ : normal_);
+  }
+}
+
+TEST_F(TrayIconTest, TaskbarCreatedAddsTheIconAgainWithItsCurrentImage) {
+  window_.SetHandlers({nullptr, [this] { tray_.ReAdd(); }, nullptr});
+  tray_.Add(TrayImage::Normal, kTrayTip);
+  tray_.Modify(TrayImage::Busy);
+  SendMessageW(window_.Handle(), window_.TaskbarCreatedMessage(), 0, 0);
+  ExpectRecord("re-added while busy", NIM_ADD, busy_);
+}
+
+TEST_F(TrayIconTest, TaskbarCreatedAfterExitAddsNothing) {
+  window_.SetHandlers({nullptr, [this] { tray_.ReAdd(); }, nullptr});
+  tray_.Add(TrayImage::Normal, kTrayTip);
+  tray_.Delete();
+  SendMessageW(window_.Handle(), window_.TaskbarCreatedMessage(), 0, 0);
+  EXPECT_EQ(tray_.LastMessage(), static_cast<DWORD>(NIM_DELETE));
+}
+
+TEST_F(TrayIconTest, LongTipIsCutWithoutSplittingACharacter) {
+  constexpr std::size_t kField = sizeof(NOTIFYICONDATAW{}.szTip) / sizeof(wchar_t);
+  struct Row {
+    const char* row;
+    std::u16string tip;
+    std::u16string expected;
+  };
+  const std::u16string fill(kField - 2, u'a');
+  const std::vector<Row> rows = {
+      {"fits exactly", std::u16string(kField - 1, u'あ'), std::u16string(kField - 1, u'あ')},
+      {"one too long", std::u16string(kField, u'あ'), std::u16string(kField - 1, u'あ')},
+      {"pair across the cut", fill + u"😀", fill},
+  };
+  for (const Row& row : rows) {
+    tray_.Add(TrayImage::Normal, row.tip);
+    EXPECT_EQ(FromWide(tray_.LastSent().szTip), row.expected) << row.row;
+    tray_.Delete();
+  }
+}
+
+TEST(HiddenWindow, IsAnUnshownTopLevelToolWindowCalledForm1) {
+  const Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
+  const HWND handle = window.Handle();
+  ASSERT_NE(handle, nullptr);
+  wchar_t title[32] = {};
+  GetWindowTextW(handle, title, 32);
+  EXPECT_EQ(FromWide(title), u"Form1");
+  EXPECT_FALSE(IsWindowVisible(handle));
+  EXPECT_NE(GetWindowLongPtrW(handle, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+  // Not message-only: only top-level windows hear the TaskbarCreated broadcast.
+  EXPECT_EQ(GetAncestor(handle, GA_PARENT), GetDesktopWindow());
+  EXPECT_NE(window.TaskbarCreatedMessage(), 0u);
+}
+
+TEST(HiddenWindow, TrayCallbackPassesTheLowWordOfLParam) {
+  Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
+  std::vector<std::int32_t> received;
+  window.SetHandlers({[&](std::int32_t m) { received.push_back(m); }, nullptr, nullptr});
+  struct Row {
+    const char* row;
+    LPARAM lparam;
+    std::int32_t expected;
+  };
+  const std::vector<Row> rows = {
+      {"right button down", 0x204, 516},
+      {"left button down", 0x201, 513},
+      {"plain movement", 0x200, 512},
+      {"icon id in the high word", (1 << 16) | 0x204, 516},
+  };
+  for (const Row& row : rows) {
+    received.clear();
+    SendMessageW(window.Handle(), WM_MOUSEMOVE, 1, row.lparam);
+    ASSERT_EQ(received.size(), 1u) << row.row;
+    EXPECT_EQ(received[0], row.expected) << row.row;
+  }
+}
+
+TEST(HiddenWindow, CloseRequestRunsTheExitPathAndKeepsTheWindow) {
+  Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
+  int closes = 0;
+  window.SetHandlers({nullptr, nullptr, [&] { ++closes; }});
+  SendMessageW(window.Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(IsWindow(window.Handle()));
+}
+
+}  // namespace
+}  // namespace koropon
