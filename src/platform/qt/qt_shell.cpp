@@ -1,6 +1,5 @@
 #include "platform/qt/qt_shell.h"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
@@ -8,6 +7,8 @@
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
+
+#include <utility>
 
 #include "platform/qt/qt_settings_program.h"
 #include "platform/qt/qt_text.h"
@@ -28,6 +29,8 @@ bool OpenLocal(const QString& path) {
 
 }  // namespace
 
+QtShell::QtShell(QDBusConnection bus) : bus_(std::move(bus)) {}
+
 std::int32_t QtShell::Execute(ShellVerb verb, const std::u16string& target) {
   const QString text = ToQString(target);
   switch (verb) {
@@ -47,14 +50,13 @@ std::int32_t QtShell::Execute(ShellVerb verb, const std::u16string& target) {
 // default way instead.
 std::int32_t QtShell::ShowFolder(const QString& path) {
   if (path.isEmpty()) return 0;
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return Result(OpenLocal(path));
+  if (!bus_.isConnected()) return Result(OpenLocal(path));
 
   QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowFolders"));
   call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
-  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), &pending_calls_);
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), &pending_calls_);
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &pending_calls_,
                    [path](QDBusPendingCallWatcher* finished) {
                      if (finished->isError()) OpenLocal(path);
