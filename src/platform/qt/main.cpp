@@ -2,7 +2,6 @@
 // adapters and the main window's logic, and runs Qt's event loop. The main window itself is
 // never shown; the tray icon is the program's whole presence.
 #include <QApplication>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,9 +44,10 @@ bool HasDisplay() {
 int main(int argc, char** argv) {
   using namespace koropon;
   if (!HasDisplay()) {
-    std::fputs("koropon-navi: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset); "
-               "start it from a desktop session, or in a virtual one with: xvfb-run -a koropon-navi\n",
-               stderr);
+    std::fputs(
+        "koropon-navi: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset); "
+        "start it from a desktop session, or in a virtual one with: xvfb-run -a koropon-navi\n",
+        stderr);
     return 1;
   }
   QApplication app(argc, argv);

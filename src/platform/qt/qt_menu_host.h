@@ -1,7 +1,6 @@
 #pragma once
 // The core's menus as QMenus, popped up at the pointer.
 #include <QMenu>
-
 #include <optional>
 
 #include "platform/menu_host.h"

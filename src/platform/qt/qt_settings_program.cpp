@@ -1,7 +1,6 @@
 #include "platform/qt/qt_settings_program.h"
 
 #include <QStandardPaths>
-
 #include <array>
 
 namespace koropon {

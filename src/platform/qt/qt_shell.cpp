@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
-
 #include <utility>
 
 #include "platform/qt/qt_settings_program.h"
@@ -53,7 +52,8 @@ std::int32_t QtShell::ShowFolder(const QString& path) {
   if (!bus_.isConnected()) return Result(OpenLocal(path));
 
   QDBusMessage call = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+      QStringLiteral("org.freedesktop.FileManager1"),
+      QStringLiteral("/org/freedesktop/FileManager1"),
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowFolders"));
   call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
   auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), &pending_calls_);

@@ -23,8 +23,8 @@ QString Fonts() {
 // thing to "Send to". Cinnamon's file manager comes first on Cinnamon.
 QString FileManagerScripts() {
   QStringList managers = {QStringLiteral("nautilus"), QStringLiteral("nemo")};
-  if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("Cinnamon"),
-                                                           Qt::CaseInsensitive)) {
+  if (qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+          .contains(QLatin1String("Cinnamon"), Qt::CaseInsensitive)) {
     managers.swapItemsAt(0, 1);
   }
   for (const QString& manager : managers) {
@@ -62,12 +62,8 @@ QString QtSystemFolders::Lookup(std::uint8_t folder) {
   }
 }
 
-std::u16string QtSystemFolders::SpecialFolder(std::uint8_t folder) {
-  return ToU16(Lookup(folder));
-}
+std::u16string QtSystemFolders::SpecialFolder(std::uint8_t folder) { return ToU16(Lookup(folder)); }
 
-bool QtSystemFolders::HasSpecialFolder(std::uint8_t folder) {
-  return !Lookup(folder).isEmpty();
-}
+bool QtSystemFolders::HasSpecialFolder(std::uint8_t folder) { return !Lookup(folder).isEmpty(); }
 
 }  // namespace koropon

@@ -2,7 +2,6 @@
 // The core's UTF-16 text and Qt's QString hold the same code units; these convert at the
 // boundary without going through any other encoding.
 #include <QString>
-
 #include <string>
 
 namespace koropon {

@@ -1,7 +1,6 @@
 #include "platform/qt/qt_tray_icon.h"
 
 #include <QString>
-
 #include <array>
 
 #include "platform/qt/qt_text.h"

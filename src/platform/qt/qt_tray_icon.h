@@ -3,7 +3,6 @@
 // the XEmbed tray).
 #include <QIcon>
 #include <QSystemTrayIcon>
-
 #include <cstdint>
 #include <functional>
 #include <optional>

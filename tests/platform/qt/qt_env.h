@@ -2,7 +2,6 @@
 // Environment variables set for one test and put back afterwards, so that each case sees
 // only the home and XDG settings it made.
 #include <QByteArray>
-
 #include <map>
 #include <optional>
 #include <string>
@@ -16,8 +15,10 @@ class ScopedEnv {
   ScopedEnv& operator=(const ScopedEnv&) = delete;
   ~ScopedEnv() {
     for (const auto& [name, value] : saved_) {
-      if (value) qputenv(name.c_str(), *value);
-      else qunsetenv(name.c_str());
+      if (value)
+        qputenv(name.c_str(), *value);
+      else
+        qunsetenv(name.c_str());
     }
   }
 
@@ -33,8 +34,8 @@ class ScopedEnv {
  private:
   void Save(const char* name) {
     if (saved_.count(name) != 0) return;
-    saved_[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
-                                                   : std::nullopt;
+    saved_[name] =
+        qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
   }
 
   std::map<std::string, std::optional<QByteArray>> saved_;

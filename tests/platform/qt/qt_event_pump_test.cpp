@@ -1,15 +1,15 @@
 // The pause's event wait: events are handled while it waits, a command started inside it
 // runs to its end there, and it returns once its time is up, not before.
-#include <QCoreApplication>
-#include <QTimer>
+#include "platform/qt/qt_event_pump.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <string>
 #include <vector>
 
 #include "folders/folder_commands.h"
-#include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_lifetime.h"
 
 namespace koropon {
@@ -42,8 +42,8 @@ TEST(QtEventPump, CommandStartedInsideTheWaitRunsToItsEnd) {
 TEST(QtEventPump, ProcessPendingHandlesWhatIsQueued) {
   QtEventPump pump;
   bool handled = false;
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [&handled] { handled = true; },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&handled] { handled = true; }, Qt::QueuedConnection);
   pump.ProcessPending();
   EXPECT_TRUE(handled);
 }

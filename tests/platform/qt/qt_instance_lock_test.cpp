@@ -1,14 +1,14 @@
 // One instance per user: the lock file refuses a second holder while the first lives, and a
 // lock left behind by a crashed instance is taken over.
+#include "platform/qt/qt_instance_lock.h"
+
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include "platform/qt/qt_instance_lock.h"
 
 namespace koropon {
 namespace {

@@ -2,7 +2,6 @@
 // says whether it got it, and then holds it until it is killed or its input closes.
 #include <QCoreApplication>
 #include <QString>
-
 #include <cstdio>
 
 #include "platform/qt/qt_instance_lock.h"

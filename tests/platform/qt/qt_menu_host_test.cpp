@@ -1,18 +1,18 @@
 // The QMenus built from the core's menus: one action per entry, with its caption, check
 // mark, separator and enabled state, and each action mapping back to its (name, index).
+#include "platform/qt/qt_menu_host.h"
+
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
 #include <QtTest/QTest>
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "fakes/test_program.h"
-#include "platform/qt/qt_menu_host.h"
 #include "platform/qt/qt_text.h"
 #include "tray/menus.h"
 
@@ -139,16 +139,15 @@ TEST_P(QtMenuPopup, ChoiceComesBackAsNameAndIndex) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, QtMenuPopup,
-    ::testing::Values(
-        PopupCase{"FirstFolder", true, 1, MenuChoice{kEntryFolder, 0}},
-        PopupCase{"GreyedEntrySkipped", true, 5, MenuChoice{kEntryFolder, 5}},
-        PopupCase{"SeparatorSkipped", true, 14, MenuChoice{kEntryShellFolder, 3}},
-        PopupCase{"RecycleBin", true, 15, MenuChoice{kEntryShellFolder, 10}},
-        PopupCase{"FolderMenuDismissed", true, -1, std::nullopt},
-        PopupCase{"CustomFolder", false, 2, MenuChoice{kEntryCustomFolder, 1}},
-        PopupCase{"OptionEntry", false, 5, MenuChoice{kEntryExplorer, std::nullopt}},
-        PopupCase{"Exit", false, 10, MenuChoice{kEntryExit, std::nullopt}},
-        PopupCase{"SettingsMenuDismissed", false, -1, std::nullopt}),
+    ::testing::Values(PopupCase{"FirstFolder", true, 1, MenuChoice{kEntryFolder, 0}},
+                      PopupCase{"GreyedEntrySkipped", true, 5, MenuChoice{kEntryFolder, 5}},
+                      PopupCase{"SeparatorSkipped", true, 14, MenuChoice{kEntryShellFolder, 3}},
+                      PopupCase{"RecycleBin", true, 15, MenuChoice{kEntryShellFolder, 10}},
+                      PopupCase{"FolderMenuDismissed", true, -1, std::nullopt},
+                      PopupCase{"CustomFolder", false, 2, MenuChoice{kEntryCustomFolder, 1}},
+                      PopupCase{"OptionEntry", false, 5, MenuChoice{kEntryExplorer, std::nullopt}},
+                      PopupCase{"Exit", false, 10, MenuChoice{kEntryExit, std::nullopt}},
+                      PopupCase{"SettingsMenuDismissed", false, -1, std::nullopt}),
     [](const ::testing::TestParamInfo<PopupCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

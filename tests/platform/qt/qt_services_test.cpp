@@ -1,5 +1,7 @@
 // The smaller adapters: the clipboard's plain text, directory checks, the tray's activation
 // reasons and images, the settings program's choice, and where the settings file goes.
+#include <gtest/gtest.h>
+
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -7,9 +9,6 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -78,8 +77,8 @@ TEST(QtFileSystem, IsDirectory) {
 TEST(QtTrayIcon, ActivationReasonsAsMouseMessages) {
   EXPECT_EQ(TrayMessageForReason(QSystemTrayIcon::Context), 516) << "right button";
   EXPECT_EQ(TrayMessageForReason(QSystemTrayIcon::Trigger), 513) << "left button";
-  for (auto reason : {QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick,
-                      QSystemTrayIcon::Unknown}) {
+  for (auto reason :
+       {QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown}) {
     EXPECT_EQ(TrayMessageForReason(reason), std::nullopt) << "reason " << reason;
   }
 }
@@ -124,7 +123,8 @@ TEST_P(QtSettingsProgramTest, FoundFromTheDesktopAndPath) {
   env.Set("PATH", QFile::encodeName(bin.path()));
 
   const QString found = FindSettingsProgram(QString::fromUtf8(c.desktops));
-  const QString expected = *c.expected == '\0' ? QString() : bin.filePath(QString::fromUtf8(c.expected));
+  const QString expected =
+      *c.expected == '\0' ? QString() : bin.filePath(QString::fromUtf8(c.expected));
   EXPECT_EQ(found, expected);
 }
 
@@ -133,16 +133,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProgramCase{"Kde", "KDE", {"systemsettings", "gnome-control-center"}, "systemsettings"},
         ProgramCase{"KdeOlderName", "KDE", {"systemsettings5"}, "systemsettings5"},
-        ProgramCase{"UbuntuGnome", "ubuntu:GNOME", {"xfce4-settings-manager", "gnome-control-center"},
+        ProgramCase{"UbuntuGnome",
+                    "ubuntu:GNOME",
+                    {"xfce4-settings-manager", "gnome-control-center"},
                     "gnome-control-center"},
-        ProgramCase{"Xfce", "XFCE", {"gnome-control-center", "xfce4-settings-manager"},
+        ProgramCase{"Xfce",
+                    "XFCE",
+                    {"gnome-control-center", "xfce4-settings-manager"},
                     "xfce4-settings-manager"},
-        ProgramCase{"Cinnamon", "X-Cinnamon", {"gnome-control-center", "cinnamon-settings"},
+        ProgramCase{"Cinnamon",
+                    "X-Cinnamon",
+                    {"gnome-control-center", "cinnamon-settings"},
                     "cinnamon-settings"},
         ProgramCase{"Mate", "MATE", {"mate-control-center"}, "mate-control-center"},
         ProgramCase{"LxqtAnyCase", "lxqt", {"systemsettings", "lxqt-config"}, "lxqt-config"},
-        ProgramCase{"SecondDesktopName", "Budgie:GNOME", {"gnome-control-center"},
-                    "gnome-control-center"},
+        ProgramCase{
+            "SecondDesktopName", "Budgie:GNOME", {"gnome-control-center"}, "gnome-control-center"},
         ProgramCase{"OtherDesktopsProgram", "XFCE", {"lxqt-config"}, "lxqt-config"},
         ProgramCase{"NoDesktopNamed", "", {"mate-control-center"}, "mate-control-center"},
         ProgramCase{"NoneInstalled", "KDE", {}, ""},

@@ -1,6 +1,10 @@
 // The shell adapter against stand-ins: the URLs it hands to QDesktopServices (recorded by
 // URL handlers, as Qt's offscreen platform opens nothing itself), a recording settings
 // program on PATH, and a file manager's FileManager1 object on a private D-Bus.
+#include "platform/qt/qt_shell.h"
+
+#include <gtest/gtest.h>
+
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDesktopServices>
@@ -13,14 +17,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
-
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "platform/qt/qt_env.h"
 #include "platform/qt/qt_event_pump.h"
-#include "platform/qt/qt_shell.h"
 #include "platform/qt/qt_text.h"
 
 namespace koropon {
@@ -79,7 +79,8 @@ class QtShellTest : public ::testing::Test {
       QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls_, "Open");
   }
   void TearDown() override {
-    for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    for (const char* scheme : kSchemes)
+      QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     if (daemon_.state() != QProcess::NotRunning) {
       daemon_.kill();
       daemon_.waitForFinished(5000);
@@ -96,7 +97,8 @@ class QtShellTest : public ::testing::Test {
     return urls_.opened;
   }
 
-  // The lines the settings-program stand-ins recorded, once `count` have arrived (or after a few seconds).
+  // The lines the settings-program stand-ins recorded, once `count` have arrived (or after a few
+  // seconds).
   QStringList Recorded(int count) {
     QElapsedTimer waited;
     waited.start();

@@ -1,16 +1,16 @@
 // The Windows-only folders mapped to their freedesktop meaning, in a temporary home with the
 // XDG variables each case sets.
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "platform/qt/qt_system_folders.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
 #include "platform/qt/qt_env.h"
-#include "platform/qt/qt_system_folders.h"
 #include "platform/qt/qt_text.h"
 
 namespace koropon {
@@ -52,8 +52,10 @@ class QtSystemFoldersTest : public ::testing::TestWithParam<FolderCase> {
 TEST_P(QtSystemFoldersTest, SpecialFolder) {
   const FolderCase& c = GetParam();
   for (const auto& [name, value] : c.env) {
-    if (value == nullptr) env_.Unset(name);
-    else env_.Set(name, Home(value).toUtf8());
+    if (value == nullptr)
+      env_.Unset(name);
+    else
+      env_.Set(name, Home(value).toUtf8());
   }
   for (const char* dir : c.dirs) ASSERT_TRUE(QDir().mkpath(Home(dir))) << dir;
   for (const auto& [path, content] : c.files) {
@@ -68,39 +70,92 @@ TEST_P(QtSystemFoldersTest, SpecialFolder) {
   EXPECT_EQ(folders.HasSpecialFolder(c.folder), c.has);
 }
 
-const char kUserDirs[] = "XDG_DESKTOP_DIR=\"$HOME/デスクトップ\"\nXDG_DOCUMENTS_DIR=\"$HOME/書類\"\n";
+const char kUserDirs[] =
+    "XDG_DESKTOP_DIR=\"$HOME/デスクトップ\"\nXDG_DOCUMENTS_DIR=\"$HOME/書類\"\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Mapping, QtSystemFoldersTest,
     ::testing::Values(
-        FolderCase{"DocumentsFromUserDirs", kFolderPersonal, {{"XDG_CONFIG_HOME", "~/cfg"}}, {},
-                   {{"~/cfg/user-dirs.dirs", kUserDirs}}, "~/書類", true},
+        FolderCase{"DocumentsFromUserDirs",
+                   kFolderPersonal,
+                   {{"XDG_CONFIG_HOME", "~/cfg"}},
+                   {},
+                   {{"~/cfg/user-dirs.dirs", kUserDirs}},
+                   "~/書類",
+                   true},
         FolderCase{"DocumentsDefault", kFolderPersonal, {}, {}, {}, "~/Documents", true},
         FolderCase{"FavouritesNone", kFolderFavorites, {}, {"~/Favorites"}, {}, "", false},
-        FolderCase{"StartupUnderConfigHome", kFolderStartup, {{"XDG_CONFIG_HOME", "~/cfg"}}, {},
-                   {}, "~/cfg/autostart", true},
+        FolderCase{"StartupUnderConfigHome",
+                   kFolderStartup,
+                   {{"XDG_CONFIG_HOME", "~/cfg"}},
+                   {},
+                   {},
+                   "~/cfg/autostart",
+                   true},
         FolderCase{"StartupDefault", kFolderStartup, {}, {}, {}, "~/.config/autostart", true},
-        FolderCase{"StartupRelativeConfigHomeIgnored", kFolderStartup,
-                   {{"XDG_CONFIG_HOME", "cfg"}}, {}, {}, "~/.config/autostart", true},
-        FolderCase{"FontsOfTheUser", kFolderFonts, {{"XDG_DATA_HOME", "~/data"}},
-                   {"~/data/fonts"}, {}, "~/data/fonts", true},
-        FolderCase{"FontsOfTheUserDefaultDataHome", kFolderFonts, {}, {"~/.local/share/fonts"},
-                   {}, "~/.local/share/fonts", true},
-        FolderCase{"FontsOfTheSystem", kFolderFonts, {{"XDG_DATA_HOME", "~/data"}}, {"~/data"},
-                   {}, "/usr/share/fonts", true},
-        FolderCase{"SendToNautilus", kFolderSendTo, {}, {"~/.local/share/nautilus/scripts"}, {},
-                   "~/.local/share/nautilus/scripts", true},
-        FolderCase{"SendToNemo", kFolderSendTo, {}, {"~/.local/share/nemo/scripts"}, {},
-                   "~/.local/share/nemo/scripts", true},
-        FolderCase{"SendToBothOnGnome", kFolderSendTo, {{"XDG_CURRENT_DESKTOP", "GNOME"}},
-                   {"~/.local/share/nautilus/scripts", "~/.local/share/nemo/scripts"}, {},
-                   "~/.local/share/nautilus/scripts", true},
-        FolderCase{"SendToBothOnCinnamon", kFolderSendTo, {{"XDG_CURRENT_DESKTOP", "X-Cinnamon"}},
-                   {"~/.local/share/nautilus/scripts", "~/.local/share/nemo/scripts"}, {},
-                   "~/.local/share/nemo/scripts", true},
-        FolderCase{"SendToUnderDataHome", kFolderSendTo, {{"XDG_DATA_HOME", "~/data"}},
-                   {"~/data/nautilus/scripts", "~/.local/share/nemo/scripts"}, {},
-                   "~/data/nautilus/scripts", true},
+        FolderCase{"StartupRelativeConfigHomeIgnored",
+                   kFolderStartup,
+                   {{"XDG_CONFIG_HOME", "cfg"}},
+                   {},
+                   {},
+                   "~/.config/autostart",
+                   true},
+        FolderCase{"FontsOfTheUser",
+                   kFolderFonts,
+                   {{"XDG_DATA_HOME", "~/data"}},
+                   {"~/data/fonts"},
+                   {},
+                   "~/data/fonts",
+                   true},
+        FolderCase{"FontsOfTheUserDefaultDataHome",
+                   kFolderFonts,
+                   {},
+                   {"~/.local/share/fonts"},
+                   {},
+                   "~/.local/share/fonts",
+                   true},
+        FolderCase{"FontsOfTheSystem",
+                   kFolderFonts,
+                   {{"XDG_DATA_HOME", "~/data"}},
+                   {"~/data"},
+                   {},
+                   "/usr/share/fonts",
+                   true},
+        FolderCase{"SendToNautilus",
+                   kFolderSendTo,
+                   {},
+                   {"~/.local/share/nautilus/scripts"},
+                   {},
+                   "~/.local/share/nautilus/scripts",
+                   true},
+        FolderCase{"SendToNemo",
+                   kFolderSendTo,
+                   {},
+                   {"~/.local/share/nemo/scripts"},
+                   {},
+                   "~/.local/share/nemo/scripts",
+                   true},
+        FolderCase{"SendToBothOnGnome",
+                   kFolderSendTo,
+                   {{"XDG_CURRENT_DESKTOP", "GNOME"}},
+                   {"~/.local/share/nautilus/scripts", "~/.local/share/nemo/scripts"},
+                   {},
+                   "~/.local/share/nautilus/scripts",
+                   true},
+        FolderCase{"SendToBothOnCinnamon",
+                   kFolderSendTo,
+                   {{"XDG_CURRENT_DESKTOP", "X-Cinnamon"}},
+                   {"~/.local/share/nautilus/scripts", "~/.local/share/nemo/scripts"},
+                   {},
+                   "~/.local/share/nemo/scripts",
+                   true},
+        FolderCase{"SendToUnderDataHome",
+                   kFolderSendTo,
+                   {{"XDG_DATA_HOME", "~/data"}},
+                   {"~/data/nautilus/scripts", "~/.local/share/nemo/scripts"},
+                   {},
+                   "~/data/nautilus/scripts",
+                   true},
         FolderCase{"SendToNone", kFolderSendTo, {}, {"~/.local/share/nautilus"}, {}, "", false},
         FolderCase{"UnknownNumber", 0, {}, {}, {}, "", false}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
@@ -118,8 +173,10 @@ class QtTempFolderTest : public ::testing::TestWithParam<TempCase> {};
 TEST_P(QtTempFolderTest, EndsWithTheSeparator) {
   const TempCase& c = GetParam();
   ScopedEnv env;
-  if (c.tmpdir == nullptr) env.Unset("TMPDIR");
-  else env.Set("TMPDIR", c.tmpdir);
+  if (c.tmpdir == nullptr)
+    env.Unset("TMPDIR");
+  else
+    env.Set("TMPDIR", c.tmpdir);
   QtSystemFolders folders;
   EXPECT_EQ(ToQString(folders.TempFolder()), QString::fromUtf8(c.expected));
 }

@@ -1,8 +1,8 @@
 // The Qt adapters' tests run on Qt's offscreen platform: no display is needed, and widgets,
 // the clipboard and the event loop behave as in the program.
-#include <QApplication>
-
 #include <gmock/gmock.h>
+
+#include <QApplication>
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
