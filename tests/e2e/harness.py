@@ -98,9 +98,16 @@ class Display:
                     icons.append((x, y, w, h))
         return icons
 
-    def visible_windows(self, name):
-        out = self.run("xdotool", "search", "--onlyvisible", "--name", name, check=False)
-        return [int(w) for w in out.stdout.split()]
+    def visible_windows(self, title):
+        """Visible windows whose name is exactly `title` (xdotool's own regular expressions
+        do not match Japanese text reliably, so the names are compared here)."""
+        out = self.run("xdotool", "search", "--onlyvisible", "--name", ".", check=False)
+        found = []
+        for w in out.stdout.split():
+            name = self.run("xdotool", "getwindowname", w, check=False).stdout.rstrip("\n")
+            if name == title:
+                found.append(int(w))
+        return found
 
     # --- input ---------------------------------------------------------------------------
     def click(self, x, y, button=1):
@@ -152,10 +159,11 @@ class Program:
         self.dir = Path(workdir)
         self.dir.mkdir(parents=True, exist_ok=True)
         self.exe = self.dir / Path(exe).name
-        shutil.copy2(exe, self.exe)
-        readme = Path(exe).parent / README_NAME
-        if readme.exists():
-            shutil.copy2(readme, self.dir / README_NAME)
+        if Path(exe).resolve() != self.exe.resolve():
+            shutil.copy2(exe, self.exe)
+            readme = Path(exe).parent / README_NAME
+            if readme.exists():
+                shutil.copy2(readme, self.dir / README_NAME)
         self.home = self.dir / "home"
         (self.home / "Documents").mkdir(parents=True, exist_ok=True)
         self.opened_log = self.dir / "opened.log"
