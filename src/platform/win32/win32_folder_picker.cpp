@@ -37,6 +37,12 @@ std::u16string PathOf(PCIDLIST_ABSOLUTE items) {
 
 }  // namespace
 
+std::u16string WithoutTrailingSeparator(std::u16string path) {
+  const bool drive_root = path.size() == 3 && path[1] == u':';
+  if (path.size() > 1 && path.back() == u'\\' && !drive_root) path.pop_back();
+  return path;
+}
+
 HWND Win32FolderPicker::OpenPickerWindow() const {
   if (!open_) return nullptr;
   PickerSearch search{owner_, nullptr};
@@ -64,7 +70,7 @@ std::optional<std::u16string> Win32FolderPicker::Browse(const std::u16string& ti
   PIDLIST_ABSOLUTE items = SHBrowseForFolderW(&request);
   open_ = false;
   if (items == nullptr) return std::nullopt;
-  std::u16string path = PathOf(items);
+  std::u16string path = WithoutTrailingSeparator(PathOf(items));
   CoTaskMemFree(items);
   return path;
 }

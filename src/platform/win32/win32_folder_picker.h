@@ -9,6 +9,10 @@
 
 namespace koropon {
 
+// The shell may end a folder's path with `\` (Wine does for the documents folder); the
+// caption rule reads the leaf name, so only a drive root keeps it.
+std::u16string WithoutTrailingSeparator(std::u16string path);
+
 class Win32FolderPicker : public FolderPicker {
  public:
   // `owner` is the hidden main window; the picker is modal to it.

@@ -84,5 +84,21 @@ TEST_F(FolderPickerTest, SecondRequestWhileOpenStacksNoSecondPicker) {
   EXPECT_EQ(pickers_after_inner, 1u);
 }
 
+TEST(FolderPickerPath, OnlyADriveRootKeepsItsTrailingBackslash) {
+  struct Row {
+    std::u16string path;
+    std::u16string expected;
+  };
+  const Row rows[] = {
+      {u"C:\\users\\root\\Documents\\", u"C:\\users\\root\\Documents"},
+      {u"C:\\Work", u"C:\\Work"},
+      {u"D:\\", u"D:\\"},
+      {u"\\\\server\\share\\", u"\\\\server\\share"},
+      {u"", u""},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(WithoutTrailingSeparator(row.path), row.expected) << ToAnsi(row.path);
+}
+
 }  // namespace
 }  // namespace koropon
