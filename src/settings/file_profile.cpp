@@ -24,6 +24,21 @@ std::string FromPath(const fs::path& path) {
 
 enum class ReadResult { kRead, kMissing, kFailed };
 
+// The whole of an open file, `size` being what it held a moment ago. Unbuffered: one read
+// into the text itself, and one more that finds the end (or what was added since).
+bool ReadOpen(std::FILE* file, std::uintmax_t size, std::string& content) {
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  content.resize(static_cast<std::size_t>(size));
+  std::size_t got = std::fread(content.data(), 1, content.size(), file);
+  if (got == content.size()) {
+    char chunk[4096];
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) content.append(chunk, got);
+  } else {
+    content.resize(got);
+  }
+  return std::ferror(file) == 0;
+}
+
 ReadResult ReadWhole(const std::string& name, std::string& content) {
   content.clear();
   // The size first: it tells a missing file from one that cannot be read, and refuses a
@@ -36,21 +51,13 @@ ReadResult ReadWhole(const std::string& name, std::string& content) {
   }
   std::FILE* file = std::fopen(name.c_str(), "rb");
   if (!file) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
-  // One read of the size the file had, then on to its end should it have grown since.
-  content.resize(static_cast<std::size_t>(size));
-  std::size_t got = std::fread(content.data(), 1, content.size(), file);
-  if (got == content.size()) {
-    char chunk[4096];
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) content.append(chunk, got);
-  } else {
-    content.resize(got);
-  }
-  const bool failed = std::ferror(file) != 0;
+  const bool read = ReadOpen(file, size, content);
   std::fclose(file);
-  return failed ? ReadResult::kFailed : ReadResult::kRead;
+  return read ? ReadResult::kRead : ReadResult::kFailed;
 }
 
 bool WriteWhole(std::FILE* file, std::string_view content) {
+  std::setvbuf(file, nullptr, _IONBF, 0);
   bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
   ok = std::fflush(file) == 0 && ok;
   ok = !std::ferror(file) && ok;
@@ -82,15 +89,20 @@ bool IsTempOf(const std::string& candidate, const std::string& leaf) {
   return true;
 }
 
-// The file a write replaces: a symbolic link's target, so that the link stays a link.
-fs::path WriteTarget(const fs::path& path) {
+// The file a write replaces, with its status: a symbolic link's target, so that the link
+// stays a link.
+fs::path WriteTarget(const fs::path& path, fs::file_status& status) {
   std::error_code error;
-  if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
-  const fs::path target = fs::canonical(path, error);
-  if (!error) return target;
-  const fs::path link = fs::read_symlink(path, error);  // dangling: the write creates it
-  if (error) return path;
-  return link.is_absolute() ? link : path.parent_path() / link;
+  status = fs::symlink_status(path, error);
+  if (!fs::is_symlink(status)) return path;
+  fs::path target = fs::canonical(path, error);
+  if (error) {
+    const fs::path link = fs::read_symlink(path, error);  // dangling: the write creates it
+    if (error) return path;
+    target = link.is_absolute() ? link : path.parent_path() / link;
+  }
+  status = fs::status(target, error);
+  return target;
 }
 
 }  // namespace
@@ -108,21 +120,23 @@ std::u16string FileProfile::ReadString(const std::u16string& section, const std:
 
 bool FileProfile::WriteString(const std::u16string& section, const std::u16string& key,
                               const std::u16string& value, const std::u16string& file) {
-  const fs::path target = WriteTarget(ToPath(ToUtf8(file)));
+  fs::file_status status;
+  const fs::path target = WriteTarget(ToPath(ToUtf8(file)), status);
   const std::string target_name = FromPath(target);
   std::error_code error;
-  const fs::file_status status = fs::status(target, error);
   const bool exists = fs::exists(status);
   if (exists && !fs::is_regular_file(status)) return false;
 
   std::string content;
   if (exists) {
     // The rename would replace a file that may not be written: ask the system first, by
-    // opening it for appending without writing anything.
-    std::FILE* probe = std::fopen(target_name.c_str(), "ab");
-    if (!probe) return false;
-    std::fclose(probe);
-    if (ReadWhole(target_name, content) != ReadResult::kRead) return false;
+    // opening it for writing without writing anything, and read it through that handle.
+    std::FILE* old_file = std::fopen(target_name.c_str(), "r+b");
+    if (!old_file) return false;
+    const std::uintmax_t size = fs::file_size(target, error);
+    const bool read = !error && ReadOpen(old_file, size, content);
+    std::fclose(old_file);
+    if (!read) return false;
   }
   const std::optional<std::string> updated =
       engine_.Set(content, ToUtf8(section), ToUtf8(key), ToUtf8(value));

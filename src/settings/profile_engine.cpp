@@ -124,8 +124,19 @@ class Scanner {
   // The first header line of the section named `name`, from the start of its line.
   std::optional<std::size_t> FindSection(std::string_view name) const {
     for (std::size_t open = NextHeader(start_); open != kNone; open = NextHeader(open + 1))
-      if (SameName(HeaderName(open), name)) return open;
+      if (MayBeNamed(open, name) && SameName(HeaderName(open), name)) return open;
     return std::nullopt;
+  }
+
+  // A quick look that rules out most other headers of a large file at their first bytes:
+  // a header named `name` holds its bytes, ASCII case aside, right after its blanks.
+  bool MayBeNamed(std::size_t open, std::string_view name) const {
+    std::size_t i = open + 1;
+    while (i < text_.size() && IsBlank(text_[i])) ++i;
+    if (name.size() > text_.size() - i) return false;
+    for (std::size_t k = 0; k < name.size(); ++k)
+      if (FoldAscii(text_[i + k]) != FoldAscii(name[k])) return false;
+    return true;
   }
 
   struct Body {
