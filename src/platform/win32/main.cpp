@@ -1,8 +1,7 @@
 // The Windows build's entry point: builds the application object and the adapters, hands
 // them to the main window's logic and runs the message loop.
-#include "platform/win32/win32_api.h"
-
 #include "platform/win32/win32_about_host.h"
+#include "platform/win32/win32_api.h"
 #include "platform/win32/win32_app_context.h"
 #include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_com_apartment.h"
@@ -57,8 +56,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32InstanceLock instance_lock;
   Win32Lifetime lifetime;
   Win32AboutHost about;
-  const Ports ports{profile, tray,    menus,       clipboard,     shell,    folders, files,
-                    pump,    picker,  message_box, instance_lock, lifetime, about};
+  const Ports ports{profile, tray,   menus,       clipboard,     shell,    folders, files,
+                    pump,    picker, message_box, instance_lock, lifetime, about};
 
   MainWindow main_window(MakeAppContext(), ports);
   window.SetHandlers({

@@ -1,8 +1,16 @@
 #pragma once
-// The Windows headers of the adapters, in one place. <windows.h> defines MessageBox as a
-// macro for MessageBoxW, which would quietly rename the MessageBox port in every file that
-// includes both; the adapters call MessageBoxW by its own name instead.
+// The Windows headers of the adapters, in one place and in the order they need: the others
+// build on <windows.h>. <windows.h> also defines MessageBox as a macro for MessageBoxW,
+// which would quietly rename the MessageBox port in every file that includes both; the
+// adapters call MessageBoxW by its own name instead.
+// clang-format off
 #include <windows.h>
+#include <mmsystem.h>
+#include <objbase.h>
+#include <oleauto.h>
+#include <shellapi.h>
+#include <shlobj.h>
+// clang-format on
 
 #undef MessageBox
 

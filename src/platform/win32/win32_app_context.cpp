@@ -14,7 +14,8 @@ std::u16string ModulePath() {
   // it fits (a path can be longer than MAX_PATH).
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    const DWORD length =
+        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return {};
     if (length < buffer.size()) return FromWide(buffer.c_str(), length);
     if (buffer.size() >= 32768) return {};

@@ -2,13 +2,11 @@
 
 #include "platform/win32/win32_api.h"
 
-#include <objbase.h>
-
 namespace koropon {
 
 ComApartment::ComApartment()
-    : entered_(SUCCEEDED(
-          CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    : entered_(
+          SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
 
 ComApartment::~ComApartment() {
   if (entered_) CoUninitialize();

@@ -1,7 +1,5 @@
 #include "platform/win32/win32_event_pump.h"
 
-#include <mmsystem.h>
-
 #include <algorithm>
 
 namespace koropon {
@@ -11,8 +9,8 @@ std::uint32_t Win32EventPump::NowMilliseconds() { return timeGetTime(); }
 void Win32EventPump::WaitForEvents(std::uint32_t timeout_ms) {
   // MWMO_INPUTAVAILABLE: also wake for messages that are queued but were already seen by
   // an earlier peek, or the wait would sleep on input it should dispatch.
-  MsgWaitForMultipleObjectsEx(0, nullptr, std::min<DWORD>(timeout_ms, INFINITE - 1),
-                              QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  MsgWaitForMultipleObjectsEx(0, nullptr, std::min<DWORD>(timeout_ms, INFINITE - 1), QS_ALLINPUT,
+                              MWMO_INPUTAVAILABLE);
   ProcessPending();
 }
 

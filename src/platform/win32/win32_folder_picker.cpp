@@ -1,7 +1,5 @@
 #include "platform/win32/win32_folder_picker.h"
 
-#include <shlobj.h>
-
 #include <string>
 
 #include "platform/win32/win32_text.h"

@@ -32,8 +32,7 @@ class Win32HiddenWindow {
   void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
 
  private:
-  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam,
-                                          LPARAM lparam);
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
   HWND window_ = nullptr;

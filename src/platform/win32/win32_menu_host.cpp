@@ -47,9 +47,9 @@ std::optional<MenuChoice> Win32MenuHost::Popup(const Menu& menu) {
   SetForegroundWindow(owner_);
   // The command comes back as the result rather than as WM_COMMAND, so the click is routed
   // by the caller, after the menu has closed.
-  const BOOL command =
-      TrackPopupMenu(native.Handle(), TPM_CENTERALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
-                     pointer.x, pointer.y, 0, owner_, nullptr);
+  const BOOL command = TrackPopupMenu(
+      native.Handle(), TPM_CENTERALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, pointer.x,
+      pointer.y, 0, owner_, nullptr);
   // Lets the taskbar see the menu end, so that the next click on the icon opens a menu again.
   PostMessageW(owner_, WM_NULL, 0, 0);
   return native.ChoiceFor(static_cast<UINT>(command));

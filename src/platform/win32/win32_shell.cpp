@@ -1,8 +1,5 @@
 #include "platform/win32/win32_shell.h"
 
-#include <oleauto.h>
-#include <shellapi.h>
-
 #include "platform/win32/win32_text.h"
 
 namespace koropon {

@@ -1,7 +1,5 @@
 #include "platform/win32/win32_system_folders.h"
 
-#include <shlobj.h>
-
 #include <string>
 
 #include "platform/win32/win32_text.h"
@@ -27,15 +25,13 @@ std::u16string ReadFolder(Lookup lookup) {
 }  // namespace
 
 std::u16string Win32SystemFolders::WindowsFolder() {
-  return ReadFolder([](wchar_t* buffer, DWORD size) -> DWORD {
-    return GetWindowsDirectoryW(buffer, size);
-  });
+  return ReadFolder(
+      [](wchar_t* buffer, DWORD size) -> DWORD { return GetWindowsDirectoryW(buffer, size); });
 }
 
 std::u16string Win32SystemFolders::SystemFolder() {
-  return ReadFolder([](wchar_t* buffer, DWORD size) -> DWORD {
-    return GetSystemDirectoryW(buffer, size);
-  });
+  return ReadFolder(
+      [](wchar_t* buffer, DWORD size) -> DWORD { return GetSystemDirectoryW(buffer, size); });
 }
 
 std::u16string Win32SystemFolders::TempFolder() {

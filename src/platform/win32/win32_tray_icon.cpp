@@ -5,8 +5,7 @@
 
 namespace koropon {
 
-Win32TrayIcon::Win32TrayIcon(HWND window, HICON normal, HICON busy)
-    : normal_(normal), busy_(busy) {
+Win32TrayIcon::Win32TrayIcon(HWND window, HICON normal, HICON busy) : normal_(normal), busy_(busy) {
   record_.cbSize = sizeof(record_);
   record_.hWnd = window;
   record_.uID = kIconId;

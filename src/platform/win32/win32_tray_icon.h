@@ -5,8 +5,6 @@
 #include "platform/tray_icon.h"
 #include "platform/win32/win32_api.h"
 
-#include <shellapi.h>
-
 namespace koropon {
 
 class Win32TrayIcon : public TrayIcon {

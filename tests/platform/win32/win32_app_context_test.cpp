@@ -1,7 +1,8 @@
 // The application object of the Windows build.
+#include "platform/win32/win32_app_context.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/win32/win32_app_context.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_text.h"
 

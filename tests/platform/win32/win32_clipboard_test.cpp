@@ -1,4 +1,6 @@
 // The clipboard as Unicode text: round trips, other data, and a clipboard held elsewhere.
+#include "platform/win32/win32_clipboard.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_text.h"
 #include "win32_test_support.h"
 

@@ -1,9 +1,10 @@
 // The message loop and the pause's event wait.
+#include "platform/win32/win32_event_pump.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "platform/win32/win32_event_pump.h"
 #include "win32_test_support.h"
 
 namespace koropon {
@@ -15,7 +16,8 @@ class EventPumpTest : public ::testing::Test {
  protected:
   void TearDown() override {
     MSG message{};
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {}
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
   }
   test::CountingWindow window_;
   Win32EventPump pump_;

@@ -1,14 +1,13 @@
 // The shell's folder picker, answered by the test while it is open.
+#include "platform/win32/win32_folder_picker.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/win32/win32_folder_picker.h"
 #include "platform/win32/win32_com_apartment.h"
 #include "platform/win32/win32_hidden_window.h"
 #include "platform/win32/win32_text.h"
-
-#include <shlobj.h>
 #include "win32_test_support.h"
 
 namespace koropon {

@@ -1,9 +1,9 @@
 // The single-instance mutex.
+#include "platform/win32/win32_instance_lock.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include "platform/win32/win32_instance_lock.h"
 
 namespace koropon {
 namespace {

@@ -1,11 +1,12 @@
 // Native popup menus built from the core's menus, and the popup's round trip.
+#include "platform/win32/win32_menu_host.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/win32/win32_hidden_window.h"
-#include "platform/win32/win32_menu_host.h"
 #include "platform/win32/win32_text.h"
 #include "tray/menus.h"
 #include "win32_test_support.h"
@@ -68,13 +69,15 @@ TEST(NativeMenu, SettingsMenuWithMarksCaptionsAndGreyEntries) {
   const NativeMenu native(settings_menu);
   EXPECT_EQ(ItemText(native.Handle(), 1), u"2001[設定/変更]");
   EXPECT_EQ(ItemText(native.Handle(), 2), u"R&&D[設定/変更]");
-  EXPECT_NE(GetMenuState(native.Handle(), 4, MF_BYPOSITION) & MF_CHECKED, 0u);  // エクスプローラで開く
+  EXPECT_NE(GetMenuState(native.Handle(), 4, MF_BYPOSITION) & MF_CHECKED,
+            0u);  // エクスプローラで開く
   EXPECT_EQ(GetMenuState(native.Handle(), 5, MF_BYPOSITION) & MF_CHECKED, 0u);  // フルパスをコピー
 }
 
 TEST(NativeMenu, CommandIdsOutsideTheMenuChooseNothing) {
   const NativeMenu native(MakeSettingsMenu());
-  for (const UINT command : {0u, 12u, 1000u}) EXPECT_EQ(native.ChoiceFor(command), std::nullopt) << command;
+  for (const UINT command : {0u, 12u, 1000u})
+    EXPECT_EQ(native.ChoiceFor(command), std::nullopt) << command;
 }
 
 TEST(MenuItemText, AmpersandsShowAsThemselves) {
@@ -88,7 +91,8 @@ TEST(MenuItemText, AmpersandsShowAsThemselves) {
       {u"&&", u"&&&&"},
       {u"", u""},
   };
-  for (const Row& row : rows) EXPECT_EQ(MenuItemText(row.caption), row.text) << "caption " << ToAnsi(row.caption);
+  for (const Row& row : rows)
+    EXPECT_EQ(MenuItemText(row.caption), row.text) << "caption " << ToAnsi(row.caption);
 }
 
 class PopupTest : public ::testing::Test {
@@ -101,7 +105,8 @@ class PopupTest : public ::testing::Test {
 };
 
 TEST_F(PopupTest, DismissedMenuChoosesNothingAndPostsWmNull) {
-  const test::WhileModal dismiss([] { return MenuWindow() != nullptr && EndMenu(); }, [] { EndMenu(); });
+  const test::WhileModal dismiss([] { return MenuWindow() != nullptr && EndMenu(); },
+                                 [] { EndMenu(); });
   EXPECT_EQ(host_.Popup(MakeFolderMenu()), std::nullopt);
   EXPECT_FALSE(dismiss.GaveUp()) << "the popup never showed";
   MSG message{};

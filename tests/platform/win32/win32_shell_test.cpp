@@ -1,4 +1,6 @@
 // ShellExecuteW reaches the shell with wide paths; its result is passed on unchanged.
+#include "platform/win32/win32_shell.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "platform/win32/win32_com_apartment.h"
 #include "platform/win32/win32_hidden_window.h"
-#include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_system_folders.h"
 #include "win32_test_support.h"
 

@@ -1,4 +1,6 @@
 // The folder lookups and the directory check, in the Wine prefix.
+#include "platform/win32/win32_system_folders.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "platform/win32/win32_file_system.h"
-#include "platform/win32/win32_system_folders.h"
 #include "platform/win32/win32_text.h"
 #include "win32_test_support.h"
 
@@ -54,9 +55,9 @@ TEST(SystemFolders, FoldersWithoutAFileSystemPathAreEmpty) {
     const char* row;
     std::uint8_t folder;
   };
-  for (const Row& row : {Row{"Control Panel (3), a virtual folder", 3},
-                         Row{"Recycle Bin (10), a virtual folder", 10},
-                         Row{"no such number (200)", 200}})
+  for (const Row& row :
+       {Row{"Control Panel (3), a virtual folder", 3},
+        Row{"Recycle Bin (10), a virtual folder", 10}, Row{"no such number (200)", 200}})
     EXPECT_EQ(folders.SpecialFolder(row.folder), u"") << row.row;
 }
 

@@ -105,8 +105,10 @@ LRESULT CALLBACK CountingWindow::Procedure(HWND window, UINT message, WPARAM wpa
   if (self != nullptr) {
     auto found = std::find_if(self->counts_.begin(), self->counts_.end(),
                               [message](const auto& entry) { return entry.first == message; });
-    if (found == self->counts_.end()) self->counts_.emplace_back(message, 1);
-    else ++found->second;
+    if (found == self->counts_.end())
+      self->counts_.emplace_back(message, 1);
+    else
+      ++found->second;
     for (const auto& [number, action] : self->actions_)
       if (number == message) action();
   }
@@ -123,8 +125,10 @@ void RemoveTree(const std::wstring& path) {
       const std::wstring name = entry.cFileName;
       if (name == L"." || name == L"..") continue;
       const std::wstring child = path + L"\\" + name;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(child);
-      else DeleteFileW(child.c_str());
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(child);
+      else
+        DeleteFileW(child.c_str());
     } while (FindNextFileW(search, &entry));
     FindClose(search);
   }

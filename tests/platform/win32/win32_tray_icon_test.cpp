@@ -1,5 +1,7 @@
 // The tray icon's records as handed to Shell_NotifyIconW, and the hidden window's routing
 // of the tray's notifications.
+#include "platform/win32/win32_tray_icon.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,6 @@
 
 #include "platform/win32/win32_hidden_window.h"
 #include "platform/win32/win32_text.h"
-#include "platform/win32/win32_tray_icon.h"
 #include "tray/application.h"
 
 namespace koropon {
@@ -46,8 +47,10 @@ TEST_F(TrayIconTest, EachOperationSendsTheRecordWithItsImage) {
   };
   const std::vector<Step> steps = {
       {"add", [](Win32TrayIcon& t) { return t.Add(TrayImage::Normal, kTrayTip); }, NIM_ADD, false},
-      {"modify to busy", [](Win32TrayIcon& t) { return t.Modify(TrayImage::Busy); }, NIM_MODIFY, true},
-      {"modify back", [](Win32TrayIcon& t) { return t.Modify(TrayImage::Normal); }, NIM_MODIFY, false},
+      {"modify to busy", [](Win32TrayIcon& t) { return t.Modify(TrayImage::Busy); }, NIM_MODIFY,
+       true},
+      {"modify back", [](Win32TrayIcon& t) { return t.Modify(TrayImage::Normal); }, NIM_MODIFY,
+       false},
       {"delete", [](Win32TrayIcon& t) { return t.Delete(); }, NIM_DELETE, false},
   };
   for (const Step& step : steps) {
