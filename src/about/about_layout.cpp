@@ -19,6 +19,11 @@ MouseTarget MouseTargetAt(std::int32_t x, std::int32_t y, const MeasuredLabels& 
   return MouseTarget::Surface;
 }
 
+LinkColors LinkColorsOf(LinkLook look) {
+  if (look == LinkLook::Hover) return {Color::Of(255, 0, 255), Color::Of(255, 248, 224)};
+  return {Color::Of(0, 0, 255), Color::System(SystemColor::ButtonFace)};
+}
+
 PixelRect AutoSized(const LabelSpec& label, std::int32_t text_width, std::int32_t text_height) {
   return {label.rect.left, label.rect.top, text_width, text_height};
 }

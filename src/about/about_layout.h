@@ -3,6 +3,7 @@
 // builds place their controls from.
 #include <cstdint>
 
+#include "about/about_view.h"
 #include "about/drow_text.h"
 #include "platform/surface.h"
 
@@ -14,6 +15,7 @@ enum class SystemColor : std::int16_t {
   ButtonShadow,  // COLOR_BTNSHADOW: the dark line of the divider
   Window,        // COLOR_WINDOW: the light line of the divider
   InfoText,      // COLOR_INFOTEXT: the feedback notice
+  ButtonText,    // COLOR_BTNTEXT: the other labels' text
 };
 
 // Either a fixed colour or a system colour.
@@ -66,6 +68,13 @@ struct LabelSpec {
 namespace about_layout {
 
 inline constexpr char16_t kLabelFace[] = u"ＭＳ Ｐゴシック";
+// The window's default font, for the labels without a font of their own and the buttons.
+inline constexpr double kDefaultPoints = 9;
+// A line of text fills a cell one em high whose baseline lies this far below its top, as in
+// the design face. Both builds place text by this rule rather than by the metrics of the
+// face they find, so that a fallback face with taller metrics keeps the title above its
+// underline and three lines of release text inside their label.
+inline constexpr double kCellAscent = 0.86;
 
 inline constexpr std::int32_t kClientWidth = 406;
 inline constexpr std::int32_t kClientHeight = 203;
@@ -101,6 +110,7 @@ inline constexpr LabelSpec kLinkLabel{
 inline constexpr LabelSpec kCaptionLabel{{-1, 182, 73, 12}, true, TextAlign::Left, {}};
 
 inline constexpr Color kNoticeColor = Color::System(SystemColor::InfoText);
+inline constexpr Color kLabelColor = Color::System(SystemColor::ButtonText);
 inline constexpr Color kBackground = Color::System(SystemColor::ButtonFace);
 
 // The etched divider just above the link, in drawing order: the light line first, the dark
@@ -130,6 +140,13 @@ struct MeasuredLabels {
   PixelRect link;
   PixelRect caption;
 };
+
+// The link label's colours in each look: text, background.
+struct LinkColors {
+  Color text;
+  Color background;
+};
+LinkColors LinkColorsOf(LinkLook look);
 
 MouseTarget MouseTargetAt(std::int32_t x, std::int32_t y, const MeasuredLabels& labels);
 

@@ -31,7 +31,7 @@ void DrowTextL(Surface& surface, RandomGenerator& generator, const std::u16strin
     const std::uint8_t blue = RandomComponent(generator);
     surface.SetForeColor({red, green, blue});
     surface.SetFontSize(Size.ToDouble());
-    surface.DrawCharacter(Text[static_cast<std::size_t>(i - 1)]);
+    surface.DrawCharacter(Text[static_cast<std::size_t>(i - 1)], kTitlePitch);
   }
 
   generator.Reseed();

@@ -47,9 +47,11 @@ class Surface {
   virtual void SetForeColor(Rgb color) = 0;
   // The size of the next character, in points, in the surface's own font face.
   virtual void SetFontSize(double points) = 0;
-  // Draws one UTF-16 unit at the current position, glyphs only (transparent background),
-  // whatever the draw mode.
-  virtual void DrawCharacter(char16_t character) = 0;
+  // Draws one UTF-16 unit in the cell `cell_width` pixels wide that starts at the current
+  // position: glyphs only (transparent background), whatever the draw mode. The glyph starts
+  // at the cell's left edge; one whose ink would reach past the cell's right edge is moved
+  // left, and if need be narrowed, until it fits, so that neighbouring cells never overlap.
+  virtual void DrawCharacter(char16_t character, double cell_width) = 0;
   // A straight line in the foreground colour, the surface's draw width (3 pixels for the
   // about window) and the current draw mode.
   virtual void DrawLine(double x1, double y1, double x2, double y2) = 0;

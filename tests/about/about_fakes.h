@@ -19,7 +19,7 @@ class FakeSurface : public Surface {
   enum class Kind { Position, Color, FontSize, Character, Line, Mode, Clear };
   struct Call {
     Kind kind;
-    double x = 0, y = 0, x2 = 0, y2 = 0;  // position, or the ends of a line
+    double x = 0, y = 0, x2 = 0, y2 = 0;  // position, the ends of a line, or x2 = cell width
     Rgb color{};
     double points = 0;
     char16_t character = 0;
@@ -39,9 +39,10 @@ class FakeSurface : public Surface {
     c.points = points;
     Add(c);
   }
-  void DrawCharacter(char16_t character) override {
+  void DrawCharacter(char16_t character, double cell_width) override {
     Call c{Kind::Character};
     c.character = character;
+    c.x2 = cell_width;
     Add(c);
   }
   void DrawLine(double x1, double y1, double x2, double y2) override {

@@ -118,6 +118,15 @@ TEST(Contacts, OnlyMailAndWebLinksGoToTheShell) {
   }
 }
 
+TEST(AboutLayout, LinkColoursOfEachLook) {
+  const LinkColors hover = LinkColorsOf(LinkLook::Hover);
+  EXPECT_EQ(hover.text, Color::Of(255, 0, 255));
+  EXPECT_EQ(hover.background, Color::Of(255, 248, 224));
+  const LinkColors rest = LinkColorsOf(LinkLook::Rest);
+  EXPECT_EQ(rest.text, Color::Of(0, 0, 255));
+  EXPECT_EQ(rest.background, Color::System(SystemColor::ButtonFace));
+}
+
 TEST(AboutLayout, WhatLiesUnderThePointer) {
   using about_layout::kLinkLabel;
   const MeasuredLabels labels{{-1, 121, 250, 15}, {0, 151, 130, 15}, {-1, 182, 80, 12}};

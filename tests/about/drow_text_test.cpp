@@ -53,6 +53,7 @@ TEST(DrowTextL, PlacesEveryCharacterInItsCellAndTheLineUnderThem) {
       EXPECT_EQ(positions[i].x, row.x + 30.0 * static_cast<double>(i)) << "character " << i;
       EXPECT_EQ(positions[i].y, row.y) << "character " << i;
       EXPECT_EQ(characters[i].character, row.text[i]) << "character " << i;
+      EXPECT_EQ(characters[i].x2, 30) << "the cell's width, character " << i;
       EXPECT_DOUBLE_EQ(sizes[i].points, row.size.ToDouble()) << "character " << i;
     }
     const auto lines = surface.Of(Kind::Line);

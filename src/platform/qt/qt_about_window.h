@@ -1,0 +1,54 @@
+#pragma once
+// The about window ばーじょん in the Linux build: a tool window without title bar, not in
+// the taskbar and without parent. The buttons and the selector are widgets of their own;
+// the labels, pictures and the divider are painted by the window over its persistent
+// drawing, as lightweight controls.
+#include <QIcon>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "about/about_layout.h"
+#include "about/about_view.h"
+#include "platform/qt/qt_surface.h"
+
+class QPushButton;
+class QScrollBar;
+
+namespace koropon {
+
+class QtAboutWidget;
+
+class QtAboutWindow final : public AboutView {
+ public:
+  // `main_icon` is the icon the main window carries, `program_icon` the program's own icon
+  // from its resources, for the time after the main window is gone.
+  QtAboutWindow(QIcon main_icon, QIcon program_icon);
+  ~QtAboutWindow() override;
+  QtAboutWindow(const QtAboutWindow&) = delete;
+  QtAboutWindow& operator=(const QtAboutWindow&) = delete;
+
+  void Create(const AboutContent& design, AboutEvents& events) override;
+  void Render(const AboutContent& content) override;
+  Surface& Drawing() override;
+  void Show() override;
+  // Hides the window at once and deletes it when control is back in the event loop, so it
+  // is safe from inside the window's own events.
+  void Destroy() override;
+
+  // The window while it exists (its object name and title are ばーじょん).
+  QWidget* Widget() const;
+  QPushButton* CloseButton() const;   // 決定
+  QPushButton* ReloadButton() const;  // リロード
+  QScrollBar* Selector() const;       // アドレスバー
+  // The link label's rectangle, sized to its text.
+  PixelRect LinkRect() const;
+
+ private:
+  QIcon main_icon_;
+  QIcon program_icon_;
+  std::unique_ptr<QtSurface> surface_;
+  QPointer<QtAboutWidget> widget_;
+};
+
+}  // namespace koropon

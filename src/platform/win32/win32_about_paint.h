@@ -1,0 +1,55 @@
+#pragma once
+// The about window's fonts and the painting of its lightweight controls (labels, pictures,
+// divider) over its persistent drawing.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "about/about_layout.h"
+#include "about/about_view.h"
+#include "platform/win32/win32_api.h"
+#include "platform/win32/win32_surface.h"
+
+namespace koropon {
+
+// The face of the system's message font: the platform's default for windows.
+std::wstring AboutDefaultFace();
+// "ＭＳ Ｐゴシック" where the system has it, else its Japanese user-interface font.
+std::wstring AboutLabelFace();
+bool FontExists(const wchar_t* face);
+
+COLORREF ResolveColor(const Color& color);
+
+// The labels' fonts at one DPI.
+class AboutFonts {
+ public:
+  explicit AboutFonts(UINT dpi);
+  ~AboutFonts();
+  AboutFonts(const AboutFonts&) = delete;
+  AboutFonts& operator=(const AboutFonts&) = delete;
+
+  HFONT For(const LabelSpec& label) const;
+  HFONT Standard() const { return standard_; }  // the window's default font (buttons too)
+
+ private:
+  HFONT count_, notice_, link_, standard_;
+};
+
+// What one paint needs besides the surface.
+struct AboutPaint {
+  UINT dpi = 96;
+  const AboutFonts* fonts = nullptr;
+  const AboutContent* content = nullptr;
+  const MeasuredLabels* measured = nullptr;
+  HICON icon = nullptr;    // drawn stretched to the icon's rectangle
+  HBITMAP banner = nullptr;  // the visible banner's picture
+};
+
+// The labels that size themselves, measured in `dc` (sizes at 96 DPI).
+MeasuredLabels MeasureAboutLabels(HDC dc, UINT dpi, const AboutFonts& fonts,
+                                  const AboutContent& content);
+
+// The whole client area: the surface's image, then the controls over it.
+void PaintAbout(HDC dc, const Win32Surface& surface, const AboutPaint& paint);
+
+}  // namespace koropon

@@ -1,0 +1,164 @@
+// The about window's drawing in GDI: the underline in each draw mode against what the mode
+// gives on the background and the pen, and each title character inside its own cell.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "about/about_layout.h"
+#include "about/drow_text.h"
+#include "platform/win32/win32_about_paint.h"
+#include "platform/win32/win32_surface.h"
+
+namespace koropon {
+namespace {
+
+using Channel = std::uint8_t;
+using Mix = Channel (*)(Channel d, Channel p);
+
+struct ModeRow {
+  DrawMode mode;
+  const char* name;
+  Mix mix;  // what the mode leaves in one colour channel
+};
+
+const ModeRow kModes[] = {
+    {DrawMode::Black, "1 black", [](Channel, Channel) -> Channel { return 0; }},
+    {DrawMode::NotMergePen, "2 not merge pen", [](Channel d, Channel p) -> Channel { return ~(d | p); }},
+    {DrawMode::MaskNotPen, "3 mask not pen", [](Channel d, Channel p) -> Channel { return d & ~p; }},
+    {DrawMode::NotCopyPen, "4 not copy pen", [](Channel, Channel p) -> Channel { return ~p; }},
+    {DrawMode::MaskPenNot, "5 mask pen not", [](Channel d, Channel p) -> Channel { return p & ~d; }},
+    {DrawMode::Not, "6 not", [](Channel d, Channel) -> Channel { return ~d; }},
+    {DrawMode::XorPen, "7 xor pen", [](Channel d, Channel p) -> Channel { return d ^ p; }},
+    {DrawMode::NotMaskPen, "8 not mask pen", [](Channel d, Channel p) -> Channel { return ~(d & p); }},
+    {DrawMode::MaskPen, "9 mask pen", [](Channel d, Channel p) -> Channel { return d & p; }},
+    {DrawMode::NotXorPen, "10 not xor pen", [](Channel d, Channel p) -> Channel { return ~(d ^ p); }},
+    {DrawMode::Nop, "11 nop", [](Channel d, Channel) -> Channel { return d; }},
+    {DrawMode::MergeNotPen, "12 merge not pen", [](Channel d, Channel p) -> Channel { return d | ~p; }},
+    {DrawMode::CopyPen, "13 copy pen", [](Channel, Channel p) -> Channel { return p; }},
+    {DrawMode::MergePenNot, "14 merge pen not", [](Channel d, Channel p) -> Channel { return p | ~d; }},
+    {DrawMode::MergePen, "15 merge pen", [](Channel d, Channel p) -> Channel { return d | p; }},
+    {DrawMode::White, "16 white", [](Channel, Channel) -> Channel { return 255; }},
+};
+
+COLORREF Mixed(const ModeRow& row, COLORREF d, COLORREF p) {
+  return RGB(row.mix(GetRValue(d), GetRValue(p)), row.mix(GetGValue(d), GetGValue(p)),
+             row.mix(GetBValue(d), GetBValue(p)));
+}
+
+std::string Hex(COLORREF c) {
+  char text[16];
+  snprintf(text, sizeof(text), "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+  return text;
+}
+
+TEST(Win32Surface, UnderlineInEachDrawMode) {
+  struct Pair {
+    COLORREF background;
+    Rgb pen;
+  };
+  const Pair pairs[] = {{RGB(0xC0, 0x80, 0x40), {0x35, 0xA6, 0x0F}},
+                        {RGB(0xF0, 0xF0, 0xF0), {0x12, 0x34, 0x56}}};
+  for (const Pair& pair : pairs) {
+    const COLORREF pen = RGB(pair.pen.red, pair.pen.green, pair.pen.blue);
+    for (const ModeRow& row : kModes) {
+      SCOPED_TRACE(std::string(row.name) + " on " + Hex(pair.background) + " with pen " +
+                   Hex(pen));
+      Win32Surface surface(406, 203, 96, AboutDefaultFace(), 3, pair.background);
+      surface.SetForeColor(pair.pen);
+      surface.SetDrawMode(row.mode);
+      surface.DrawLine(45, 33, 285, 33);
+      const COLORREF expected = Mixed(row, pair.background, pen);
+      // Three pixels thick, centred on y = 33, all along the line.
+      for (int x : {50, 150, 280}) {
+        for (int y : {32, 33, 34}) {
+          EXPECT_EQ(Hex(surface.Pixel(x, y)), Hex(expected)) << "at " << x << "," << y;
+        }
+        EXPECT_EQ(Hex(surface.Pixel(x, 30)), Hex(pair.background)) << "above the line";
+        EXPECT_EQ(Hex(surface.Pixel(x, 36)), Hex(pair.background)) << "below the line";
+      }
+      EXPECT_EQ(Hex(surface.Pixel(40, 33)), Hex(pair.background)) << "before its start";
+      EXPECT_EQ(Hex(surface.Pixel(290, 33)), Hex(pair.background)) << "after its end";
+    }
+  }
+}
+
+TEST(Win32Surface, CharactersAreDrawnPlainlyWhateverTheDrawMode) {
+  const COLORREF background = RGB(0xF0, 0xF0, 0xF0);
+  for (DrawMode mode : {DrawMode::Nop, DrawMode::Not, DrawMode::XorPen, DrawMode::White}) {
+    Win32Surface surface(406, 203, 96, AboutDefaultFace(), 3, background);
+    surface.SetDrawMode(mode);
+    surface.SetForeColor({200, 0, 0});
+    surface.SetFontSize(25);
+    surface.SetPosition(45, 0);
+    surface.DrawCharacter(u'■', 30);
+    int pure = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 45; x < 75; ++x) pure += surface.Pixel(x, y) == RGB(200, 0, 0) ? 1 : 0;
+    EXPECT_GT(pure, 100) << "mode " << static_cast<int>(mode);
+  }
+}
+
+TEST(Win32Surface, EachTitleCharacterStaysInItsCell) {
+  // The title, and glyphs wider than a cell in any face.
+  const std::u16string title = u"♪ころぽんナビ♪Ｗ＠巖";
+  const COLORREF background = RGB(0xF0, 0xF0, 0xF0);
+  for (std::size_t i = 0; i < title.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "character " << i);
+    Win32Surface surface(406, 203, 96, AboutDefaultFace(), 3, background);
+    surface.SetForeColor({0, 0, 0});
+    surface.SetFontSize(about_layout::kTitleSize.ToDouble());
+    const int cell = about_layout::kTitleX + 30 * static_cast<int>(i);
+    surface.SetPosition(cell, about_layout::kTitleY);
+    surface.DrawCharacter(title[i], 30);
+    int left = 10000, right = -1, top = 10000, bottom = -1;
+    for (int y = 0; y < surface.PixelHeight(); ++y)
+      for (int x = 0; x < surface.PixelWidth(); ++x)
+        if (surface.Pixel(x, y) != background) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0) << "the character shows";
+    EXPECT_GE(left, cell);
+    EXPECT_LT(right, cell + 30);
+    // Above the underline, which is 3 pixels thick around y = 33.
+    EXPECT_GE(top, 0);
+    EXPECT_LT(bottom, 32);
+  }
+}
+
+TEST(Win32Surface, TitleDrawingThenClear) {
+  const COLORREF background = RGB(0xF0, 0xF0, 0xF0);
+  Win32Surface surface(406, 203, 96, AboutDefaultFace(), 3, background);
+  RandomGenerator generator(SystemSeedClock());
+  std::int32_t x = 45;
+  DrowTextL(surface, generator, u"♪ころぽんナビ♪", x, 0, FixedPoint4::Whole(25));
+  int changed = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int px = 0; px < 406; ++px) changed += surface.Pixel(px, y) != background ? 1 : 0;
+  EXPECT_GT(changed, 500);
+  surface.Clear();
+  for (int y = 0; y < 40; ++y)
+    for (int px = 0; px < 406; ++px) ASSERT_EQ(surface.Pixel(px, y), background);
+}
+
+TEST(Win32Surface, ScalesWithTheDpi) {
+  const COLORREF background = RGB(0xF0, 0xF0, 0xF0);
+  Win32Surface surface(406, 203, 144, AboutDefaultFace(), 3, background);
+  EXPECT_EQ(surface.PixelWidth(), 609);
+  EXPECT_EQ(surface.PixelHeight(), 305);
+  surface.SetForeColor({0, 0, 0});
+  surface.SetDrawMode(DrawMode::CopyPen);
+  surface.DrawLine(45, 33, 285, 33);  // 4.5 pixels thick at 150 %: y 47.. 52
+  EXPECT_EQ(surface.Pixel(300, 50), RGB(0, 0, 0));
+  EXPECT_EQ(surface.Pixel(300, 44), background);
+  // What was drawn is scaled along when the DPI changes.
+  surface.SetDpi(96);
+  EXPECT_EQ(surface.PixelWidth(), 406);
+  EXPECT_EQ(surface.Pixel(150, 33), RGB(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace koropon
