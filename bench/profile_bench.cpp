@@ -33,7 +33,8 @@ std::string Content(long size) {
   for (int section = 0; static_cast<long>(text.size()) < size - 80; ++section) {
     text += "[他のアプリ" + std::to_string(section) + "]\n";
     for (int key = 0; key < 8 && static_cast<long>(text.size()) < size - 80; ++key)
-      text += "key" + std::to_string(key) + "=/home/user/フォルダ/" + std::to_string(section) + "\n";
+      text +=
+          "key" + std::to_string(key) + "=/home/user/フォルダ/" + std::to_string(section) + "\n";
     text += "\n";
   }
   text += "[データ]\n起動回数=1\n";
@@ -64,7 +65,8 @@ void BM_ReadKey(benchmark::State& state) {
   koropon::FileProfile profile;
   const std::u16string file = koropon::FromUtf8(FileOf(state.range(0)).string());
   for (auto _ : state) benchmark::DoNotOptimize(profile.ReadString(u"データ", u"起動回数", file));
-  if (profile.ReadString(u"データ", u"起動回数", file).empty()) state.SkipWithError("key not found");
+  if (profile.ReadString(u"データ", u"起動回数", file).empty())
+    state.SkipWithError("key not found");
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
@@ -107,7 +109,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const double ns = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+      const double ns =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
       auto [it, added] = ns_.emplace(run.benchmark_name(), ns);
       if (!added) it->second = std::min(it->second, ns);
     }
@@ -146,7 +149,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // KOROPON_BENCH_DIR chooses the file system measured; the system's temporary one if unset.
   const char* dir = std::getenv("KOROPON_BENCH_DIR");
-  std::string pattern = ((dir ? fs::path(dir) : fs::temp_directory_path()) / "koropon-bench-XXXXXX").string();
+  std::string pattern =
+      ((dir ? fs::path(dir) : fs::temp_directory_path()) / "koropon-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
     std::perror("profile_bench: temporary directory");
     return 1;

@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 
 // Paths reach the C library as UTF-8 bytes (the Linux file-name encoding) and the
 // filesystem library as char8_t text, which it reads as UTF-8 on every system.
-fs::path ToPath(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+fs::path ToPath(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
 std::string FromPath(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());

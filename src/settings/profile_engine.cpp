@@ -74,9 +74,8 @@ class LineCursor {
 class Scanner {
  public:
   Scanner(std::string_view text, const ProfileDialect& dialect) : text_(text), dialect_(dialect) {
-    start_ = dialect.skip_utf8_bom && text.substr(0, kUtf8Bom.size()) == kUtf8Bom
-                 ? kUtf8Bom.size()
-                 : 0;
+    start_ =
+        dialect.skip_utf8_bom && text.substr(0, kUtf8Bom.size()) == kUtf8Bom ? kUtf8Bom.size() : 0;
   }
 
   std::size_t start() const { return start_; }
@@ -140,10 +139,10 @@ class Scanner {
   }
 
   struct Body {
-    std::optional<Line> key;  // the first line of the key, when the section has it
-    std::size_t key_end = 0;  // just after the key's name on that line
-    std::size_t equals = 0;   // its first `=`
-    std::size_t insert = 0;   // just after the last non-blank line (its break included)
+    std::optional<Line> key;          // the first line of the key, when the section has it
+    std::size_t key_end = 0;          // just after the key's name on that line
+    std::size_t equals = 0;           // its first `=`
+    std::size_t insert = 0;           // just after the last non-blank line (its break included)
     bool insert_needs_break = false;  // that line is the last of the file and has no break
   };
 
@@ -192,7 +191,7 @@ class Scanner {
     const std::size_t cr = Find(text_, '\r', start_, lf == kNone ? text_.size() : lf);
     if (cr != kNone)
       return (cr + 1 < text_.size() && text_[cr + 1] == '\n') ? std::string_view("\r\n")
-                                                               : std::string_view("\r");
+                                                              : std::string_view("\r");
     if (lf != kNone) return "\n";
     return dialect_.new_file_line_break;
   }
@@ -203,7 +202,9 @@ class Scanner {
   std::size_t start_ = 0;
 };
 
-bool HasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != kNone; }
+bool HasLineBreakOrNul(std::string_view s) {
+  return s.find_first_of(std::string_view("\r\n\0", 3)) != kNone;
+}
 
 }  // namespace
 

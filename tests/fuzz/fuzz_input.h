@@ -16,7 +16,9 @@
 
 namespace koropon::fuzz {
 
-inline bool ShiftJisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline bool ShiftJisLead(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 inline ProfileDialect DialectOf(std::uint8_t flags) {
   ProfileDialect dialect;
@@ -43,10 +45,10 @@ inline std::vector<std::string_view> Fields(std::string_view data, std::size_t c
 }  // namespace koropon::fuzz
 
 // A property that does not hold: say which, and stop so that libFuzzer keeps the input.
-#define FUZZ_CHECK(condition)                                                 \
-  do {                                                                        \
-    if (!(condition)) {                                                       \
+#define FUZZ_CHECK(condition)                                                                \
+  do {                                                                                       \
+    if (!(condition)) {                                                                      \
       std::fprintf(stderr, "property failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
-      std::abort();                                                           \
-    }                                                                         \
+      std::abort();                                                                          \
+    }                                                                                        \
   } while (false)

@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A duplicate section further down is never read once the first one holds the key.
   if (value) {
-    const std::string later = std::string(content) + "\n[" + std::string(section) + "]\n" +
-                              std::string(key) + "=later\n";
+    const std::string later =
+        std::string(content) + "\n[" + std::string(section) + "]\n" + std::string(key) + "=later\n";
     FUZZ_CHECK(engine.Find(later, section, key) == value);
   }
   // Lines before the first section belong to none.

@@ -24,7 +24,8 @@ std::string_view Trim(std::string_view s, bool tabs) {
 // The value as the read rules give it back: blanks trimmed, one outer pair of quotes gone.
 std::string ReadsAs(std::string_view value) {
   value = Trim(value, true);
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
     value = value.substr(1, value.size() - 2);
   return std::string(value);
 }
@@ -68,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const ProfileEngine engine(koropon::fuzz::DialectOf(data[0]));
   const auto fields = koropon::fuzz::Fields(input.substr(1), 4);
-  const std::string_view section = fields[0], key = fields[1], value = fields[2], content = fields[3];
+  const std::string_view section = fields[0], key = fields[1], value = fields[2],
+                         content = fields[3];
 
   const std::optional<std::string> written = engine.Set(content, section, key, value);
   FUZZ_CHECK(written.has_value() == engine.Set("", section, key, value).has_value());
@@ -85,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Only one line of the old file changed (or none, when lines were only added).
   std::size_t prefix = 0;
-  while (prefix < content.size() && prefix < after.size() && content[prefix] == after[prefix]) ++prefix;
+  while (prefix < content.size() && prefix < after.size() && content[prefix] == after[prefix])
+    ++prefix;
   std::size_t suffix = 0;
   while (suffix < content.size() - prefix && suffix < after.size() - prefix &&
          content[content.size() - 1 - suffix] == after[after.size() - 1 - suffix])

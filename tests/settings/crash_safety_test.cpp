@@ -111,7 +111,7 @@ TEST(CrashSafety, KilledWritersLeaveOneOfTheirStates) {
       state = engine.Set(state, w.section, w.key, w.value).value();
     }
     ASSERT_TRUE(state == now) << "round " << round << " (seed " << seed
-                          << "): the file is none of the states the writes passed through";
+                              << "): the file is none of the states the writes passed through";
     if (done > 0) ++rounds_with_writes;
     content = now;
 

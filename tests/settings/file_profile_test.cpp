@@ -55,8 +55,7 @@ TEST_F(FileProfileTest, OtherKeysAndSectionsStayByteForByte) {
   EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni), 42);
   EXPECT_EQ(store_.WriteIniString(kSectionFolders, CustomFolderKey(2), u"/srv/共有", kNormalIni),
             u"/srv/共有");
-  EXPECT_EQ(store_.ReadIniString(kSectionFolders, CustomFolderKey(1), kNormalIni, u""),
-            u"/home/a");
+  EXPECT_EQ(store_.ReadIniString(kSectionFolders, CustomFolderKey(1), kNormalIni, u""), u"/home/a");
   EXPECT_EQ(ReadBytes(File()),
             "\xEF\xBB\xBF; ころぽんナビ\r\n[フォルダ]\r\nカスタム1 = /home/a  \r\n"
             "カスタム2=/srv/共有\r\n\r\n[他のアプリ]\r\nx=1\r\n[データ]\r\n起動回数=42");
@@ -113,11 +112,12 @@ TEST_F(FileProfileTest, WritesThroughASymbolicLink) {
 
 TEST_F(FileProfileTest, RemovesOnlyItsOwnStaleTemporaryFiles) {
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
-  const char* const names[] = {".ころぽんナビ.ini.0123456789abcdef.tmp",   // stale: removed
-                               ".ころぽんナビ.ini.fedcba9876543210.tmp",   // fresh: kept
+  const char* const names[] = {".ころぽんナビ.ini.0123456789abcdef.tmp",  // stale: removed
+                               ".ころぽんナビ.ini.fedcba9876543210.tmp",  // fresh: kept
                                ".other.ini.0123456789abcdef.tmp",         // not ours
-                               ".ころぽんナビ.ini.0123456789ABCDEF.tmp",   // not our form
-                               ".ころぽんナビ.ini.0123.tmp", "notes.tmp"};
+                               ".ころぽんナビ.ini.0123456789ABCDEF.tmp",  // not our form
+                               ".ころぽんナビ.ini.0123.tmp",
+                               "notes.tmp"};
   for (const char* name : names) WriteBytes(dir_.path() / name, "x");
   for (const char* name : {names[0], names[2], names[3], names[4], names[5]})
     fs::last_write_time(dir_.path() / name, old);
@@ -152,7 +152,8 @@ TEST_F(FileProfileTest, ReadOnlyOrUnreadableFile) {
   for (const auto& row : rows) {
     WriteBytes(File(), "[データ]\n起動回数=41\n");
     fs::permissions(File(), row.mode);
-    const std::int16_t result = store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni);
+    const std::int16_t result =
+        store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni);
     fs::permissions(File(), fs::perms(0644));
     EXPECT_EQ(result, row.reads) << static_cast<int>(row.mode);
     EXPECT_EQ(ReadBytes(File()), "[データ]\n起動回数=41\n") << static_cast<int>(row.mode);
@@ -175,7 +176,8 @@ class MountedTest : public FileProfileTest {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
       GTEST_SKIP() << "no mount namespace here";
   }
   void TearDown() override {

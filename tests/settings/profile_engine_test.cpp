@@ -24,8 +24,7 @@ TEST(ProfileEngineRead, SharedTable) {
   for (const ReadRow& row : kReadRows) {
     const std::optional<std::string> expected =
         row.expected ? std::optional<std::string>(row.expected) : std::nullopt;
-    EXPECT_EQ(Show(kLinux.Find(row.content, row.section, row.key)), Show(expected))
-        << RowName(row);
+    EXPECT_EQ(Show(kLinux.Find(row.content, row.section, row.key)), Show(expected)) << RowName(row);
   }
 }
 
@@ -69,10 +68,8 @@ const WriteRow kWriteRows[] = {
     {"new key in crlf", "[s]\r\na=1\r\n", "s", "b", "2", "[s]\r\na=1\r\nb=2\r\n"},
     {"new key in cr", "[s]\ra=1\r", "s", "b", "2", "[s]\ra=1\rb=2\r"},
     {"first line break decides", "[a]\r\nx=1\n", "s", "k", "v", "[a]\r\nx=1\n[s]\r\nk=v\r\n"},
-    {"first line break decides, lf first", "[a]\nx=1\r\n", "a", "y", "2",
-     "[a]\nx=1\r\ny=2\n"},
-    {"new key after a last line without a break", "[s]\na=1", "s", "b", "2",
-     "[s]\na=1\nb=2\n"},
+    {"first line break decides, lf first", "[a]\nx=1\r\n", "a", "y", "2", "[a]\nx=1\r\ny=2\n"},
+    {"new key after a last line without a break", "[s]\na=1", "s", "b", "2", "[s]\na=1\nb=2\n"},
     {"new key after a header without a break", "[s]", "s", "k", "v", "[s]\nk=v\n"},
     {"new key after the last non-blank line", "[s]\na=1\n\n\n[t]\nx=1\n", "s", "b", "2",
      "[s]\na=1\nb=2\n\n\n[t]\nx=1\n"},
@@ -107,8 +104,7 @@ const WriteRow kWriteRows[] = {
     {"line without = is not the key", "[s]\nk\n", "s", "k", "v", "[s]\nk\nk=v\n"},
     {"[ in a value ends no section", "[s]\nk=[x]\n", "s", "j", "1", "[s]\nk=[x]\nj=1\n"},
     {"text after the header kept", "[s] ; c\nk=1\n", "s", "k", "2", "[s] ; c\nk=2\n"},
-    {"trailing blanks of the old value go", "[s]\nk=old   \n", "s", "k", "new",
-     "[s]\nk=new\n"},
+    {"trailing blanks of the old value go", "[s]\nk=old   \n", "s", "k", "new", "[s]\nk=new\n"},
     {"japanese", "[データ]\n起動回数=1\n", "データ", "起動回数", "2", "[データ]\n起動回数=2\n"},
     // Refused: the file stays as it is.
     {"lf in the value", "[s]\nk=1\n", "s", "k", "a\nb", nullptr},

@@ -1,9 +1,8 @@
 // The portable engine held against the real profile functions (under Wine here, in the
 // Japanese code page 932): the same files must read the same, and a file either side
 // writes must read back on the other. Rows where Wine itself differs from Windows say so.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -50,13 +49,15 @@ class PeerTest : public ::testing::Test {
 
   // A file of its own for every call, so that no cached copy of an earlier one is read.
   std::u16string NewFile(const std::string& bytes) {
-    const std::u16string file = dir_ + u"f" + Number(static_cast<unsigned long>(files_.size())) + u".ini";
+    const std::u16string file =
+        dir_ + u"f" + Number(static_cast<unsigned long>(files_.size())) + u".ini";
     files_.push_back(file);
     const HANDLE handle = CreateFileW(Wide(file), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(handle, INVALID_HANDLE_VALUE);
     DWORD written = 0;
-    EXPECT_TRUE(WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    EXPECT_TRUE(
+        WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
     CloseHandle(handle);
     return file;
   }
@@ -68,7 +69,8 @@ class PeerTest : public ::testing::Test {
     std::string bytes;
     char chunk[4096];
     DWORD got = 0;
-    while (ReadFile(handle, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+    while (ReadFile(handle, chunk, sizeof chunk, &got, nullptr) && got > 0)
+      bytes.append(chunk, got);
     CloseHandle(handle);
     return bytes;
   }
@@ -88,8 +90,8 @@ TEST_F(PeerTest, SharedReadTable) {
         << RowName(row) << ": the engine";
     const std::u16string real = real_.ReadString(Text(row.section), Text(row.key), file);
     if (row.peer == Peer::kWineDiffers) {
-      EXPECT_EQ(real, Text(row.wine_reads)) << RowName(row) << ": Wine no longer differs ("
-                                            << row.why << ")";
+      EXPECT_EQ(real, Text(row.wine_reads))
+          << RowName(row) << ": Wine no longer differs (" << row.why << ")";
     } else {
       EXPECT_EQ(real, Text(row.expected)) << RowName(row) << ": the profile functions";
     }
@@ -126,8 +128,8 @@ const PeerWrite kWrites[] = {
     {"new section", "[フォルダ]\r\nカスタム1=C:\\a", "データ", "起動回数", "7", "7"},
     {"lf file", "[データ]\n起動回数=1\n[フォルダ]\nx=1\n", "フォルダ", "エクスプローラ", "True",
      "True"},
-    {"after a comment and blank lines", "[s]\r\na=1\r\n; note\r\n\r\n[t]\r\nb=2\r\n", "s", "c",
-     "3", "3"},
+    {"after a comment and blank lines", "[s]\r\na=1\r\n; note\r\n\r\n[t]\r\nb=2\r\n", "s", "c", "3",
+     "3"},
     {"ゾ and ゼ names", "[ゾーン]\r\nゼ=1\r\n", "ゾーン", "ゼ", "2", "2"},
     {"quoted value", "[s]\r\nk=1\r\n", "s", "k", "'x y'", "x y"},
     {"value with outer blanks", "[s]\r\nk=1\r\n", "s", "k", "  v  ", "v"},
@@ -146,7 +148,8 @@ bool SameName(std::string a, std::string b) {
 std::vector<std::pair<std::string, std::string>> OtherNames(const PeerWrite& row) {
   std::vector<std::pair<std::string, std::string>> names;
   for (const char* section : {"データ", "フォルダ", "s", "t", "Data", "ゾーン"})
-    for (const char* key : {"起動回数", "カスタム1", "カスタム2", "x", "a", "b", "c", "k", "ゼ", "Count"})
+    for (const char* key :
+         {"起動回数", "カスタム1", "カスタム2", "x", "a", "b", "c", "k", "ゼ", "Count"})
       if (!SameName(section, row.section) || !SameName(key, row.key))
         names.emplace_back(section, key);
   return names;
