@@ -25,8 +25,8 @@ std::string_view TrimSpaces(std::string_view s) {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Where a byte search ends in the middle of a line; memchr keeps whole-file scans at the
-// speed of reading the file.
+// The first `c` in [from, to), or kNone. memchr keeps a scan of the whole file close to the
+// speed of reading it.
 std::size_t Find(std::string_view text, char c, std::size_t from, std::size_t to) {
   if (from >= to) return kNone;
   const void* hit = std::memchr(text.data() + from, c, to - from);
