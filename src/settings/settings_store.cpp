@@ -55,6 +55,23 @@ std::int16_t LeadingNumber(const std::u16string& text) {
   return static_cast<std::int16_t>(std::nearbyint(value));  // ties to even
 }
 
+namespace {
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// Reads trim blanks from both ends of a value and drop one outer pair of quotes. A value
+// that would lose something that way (a folder name ending in a space, say) is stored
+// inside a pair of quotes, which every reader takes off again.
+std::u16string StoredForm(const std::u16string& value) {
+  if (value.empty()) return value;
+  const char16_t first = value.front();
+  const bool quoted = value.size() >= 2 && (first == u'"' || first == u'\'') && value.back() == first;
+  if (IsBlank(first) || IsBlank(value.back()) || quoted) return u'"' + value + u'"';
+  return value;
+}
+
+}  // namespace
+
 SettingsStore::SettingsStore(Profile& profile, std::u16string settings_dir, std::u16string title,
                              char16_t separator)
     : profile_(profile),
@@ -93,7 +110,7 @@ std::u16string SettingsStore::WriteIniString(const std::u16string& section,
                                              const std::u16string& key,
                                              const std::u16string& value,
                                              const std::u16string& selector) {
-  profile_.WriteString(section, key, value, SettingsFile(selector));
+  profile_.WriteString(section, key, StoredForm(value), SettingsFile(selector));
   return ReadIniString(section, key, selector, u"");
 }
 

@@ -68,6 +68,18 @@ TEST_F(FileProfileTest, LongValueComesBackWhole) {
   EXPECT_EQ(store_.ReadIniString(kSectionFolders, CustomFolderKey(3), kNormalIni, u""), path);
 }
 
+TEST_F(FileProfileTest, ValuesWithOuterBlanksOrQuotesComeBackExactly) {
+  const char16_t* values[] = {u"/srv/a ", u" /srv/b", u"\t", u"\"/q\"", u"'/x'", u"\"",
+                              u"'/x\"", u"/a b/c", u"\"\"", u"  "};
+  for (const char16_t* value : values) {
+    EXPECT_EQ(store_.WriteIniString(kSectionFolders, CustomFolderKey(1), value, kNormalIni), value)
+        << ::testing::PrintToString(std::u16string(value));
+  }
+  // Values that need no quotes are stored as they are.
+  store_.WriteIniString(kSectionFolders, CustomFolderKey(2), u"/a b/c", kNormalIni);
+  EXPECT_NE(ReadBytes(File()).find("カスタム2=/a b/c\n"), std::string::npos);
+}
+
 TEST_F(FileProfileTest, LineBreaksAreNeverWritten) {
   WriteBytes(File(), "[フォルダ]\nカスタム1=/old\n");
   const struct {
