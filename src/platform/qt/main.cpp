@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/qt/qt_about_host.h"
+#include "about/about_window.h"
+#include "platform/qt/qt_about_window.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_file_system.h"
@@ -81,12 +82,25 @@ int main(int argc, char** argv) {
   QtFolderPicker picker;
   QtInstanceLock instance;
   QtLifetime lifetime;
-  QtAboutHost about;
+  // The about window has no parent and no owner: it keeps working after exit. Links need
+  // no owner window here, so the one shell serves before and after exit.
+  QtAboutWindow about_view(QApplication::windowIcon(), TrayImageIcon(TrayImage::Normal));
+  const SettingsStore about_store(profile, context.settings_dir, context.title, context.separator);
+  MainWindow* main_ref = nullptr;  // made below, from the ports that hold the about window
+  AboutWindow about(ProgramAboutSetup(context.title), about_store,
+                    {about_view, pump, shell, shell},
+                    {[&main_ref] { return main_ref != nullptr && main_ref->State() == MainState::Resident; },
+                     [&main_ref] {
+                       if (main_ref != nullptr) main_ref->OnAboutClosed();
+                     }});
   const Ports ports{profile, tray,   menus,       clipboard, shell,    folders, files,
                     pump,    picker, message_box, instance,  lifetime, about};
 
   MainWindow window(context, ports);
+  main_ref = &window;
   tray.SetMessageHandler([&window](std::int32_t message) { window.OnTrayMessage(message); });
   if (!window.Load()) return 0;  // another instance runs; it has been said
-  return QApplication::exec();
+  const int exit_code = QApplication::exec();
+  main_ref = nullptr;  // the window goes first; nothing may reach it from here on
+  return exit_code;
 }

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QWindow>
 #include <cmath>
 
 #include "about/about_texts.h"
@@ -354,6 +355,14 @@ Surface& QtAboutWindow::Drawing() { return *surface_; }
 void QtAboutWindow::Show() {
   if (widget_ == nullptr) return;
   widget_->show();
+  if (QWindow* native = widget_->windowHandle()) {
+    // On a screen with another pixel ratio the drawing is held at that ratio.
+    QtSurface* surface = surface_.get();
+    QObject::connect(native, &QWindow::screenChanged, widget_.data(), [surface, native] {
+      surface->SetDevicePixelRatio(native->devicePixelRatio());
+    });
+    surface->SetDevicePixelRatio(native->devicePixelRatio());
+  }
   widget_->raise();
   widget_->activateWindow();
   widget_->close_->setFocus(Qt::ActiveWindowFocusReason);

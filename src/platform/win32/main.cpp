@@ -1,6 +1,7 @@
 // The Windows build's entry point: builds the application object and the adapters, hands
 // them to the main window's logic and runs the message loop.
-#include "platform/win32/win32_about_host.h"
+#include "about/about_window.h"
+#include "platform/win32/win32_about_window.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_app_context.h"
 #include "platform/win32/win32_clipboard.h"
@@ -55,11 +56,25 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32MessageBox message_box;
   Win32InstanceLock instance_lock;
   Win32Lifetime lifetime;
-  Win32AboutHost about;
+  // The about window lives without owner: it keeps working after exit, and its link then
+  // opens with no owner window either.
+  Win32Shell detached_shell(nullptr);
+  Win32AboutWindow about_view(instance, window_icon);
+  pump.SetMessageFilter([&about_view](MSG& message) { return about_view.PreTranslate(message); });
+  const AppContext context = MakeAppContext();
+  const SettingsStore about_store(profile, context.settings_dir, context.title, context.separator);
+  MainWindow* main_ref = nullptr;  // made below, from the ports that hold the about window
+  AboutWindow about(ProgramAboutSetup(context.title), about_store,
+                    {about_view, pump, shell, detached_shell},
+                    {[&main_ref] { return main_ref != nullptr && main_ref->State() == MainState::Resident; },
+                     [&main_ref] {
+                       if (main_ref != nullptr) main_ref->OnAboutClosed();
+                     }});
   const Ports ports{profile, tray,   menus,       clipboard,     shell,    folders, files,
                     pump,    picker, message_box, instance_lock, lifetime, about};
 
-  MainWindow main_window(MakeAppContext(), ports);
+  MainWindow main_window(context, ports);
+  main_ref = &main_window;
   window.SetHandlers({
       [&main_window](std::int32_t mouse_message) { main_window.OnTrayMessage(mouse_message); },
       [&tray] { tray.ReAdd(); },
@@ -72,5 +87,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const int exit_code = pump.Run();
 
   window.SetHandlers({});  // main_window goes first; nothing may reach it from here on
+  main_ref = nullptr;
   return exit_code;
 }

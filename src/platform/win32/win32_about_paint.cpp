@@ -113,6 +113,8 @@ void DrawPicture(HDC dc, UINT dpi, HBITMAP picture, const PixelRect& rect) {
   DeleteDC(source);
 }
 
+void PaintParts(HDC dc, const Win32Surface& surface, const AboutPaint& paint);
+
 }  // namespace
 
 bool FontExists(const wchar_t* face) {
@@ -199,6 +201,16 @@ MeasuredLabels MeasureAboutLabels(HDC dc, UINT dpi, const AboutFonts& fonts,
 }
 
 void PaintAbout(HDC dc, const Win32Surface& surface, const AboutPaint& paint) {
+  // The DC may be a control's own: themed buttons ask for their parent's background with
+  // WM_PRINTCLIENT on their DC, and then draw their caption with what is left in it.
+  const int saved = SaveDC(dc);
+  PaintParts(dc, surface, paint);
+  RestoreDC(dc, saved);
+}
+
+namespace {
+
+void PaintParts(HDC dc, const Win32Surface& surface, const AboutPaint& paint) {
   const UINT dpi = paint.dpi;
   BitBlt(dc, 0, 0, surface.PixelWidth(), surface.PixelHeight(), surface.Dc(), 0, 0, SRCCOPY);
   if (paint.fonts == nullptr || paint.content == nullptr || paint.measured == nullptr) return;
@@ -231,5 +243,7 @@ void PaintAbout(HDC dc, const Win32Surface& surface, const AboutPaint& paint) {
                area.bottom - area.top, 0, nullptr, DI_NORMAL);
   }
 }
+
+}  // namespace
 
 }  // namespace koropon

@@ -307,6 +307,27 @@ TEST_F(AboutWindowTest, SelectorReportsChangesOnly) {
   EXPECT_TRUE(events.calls.empty());
 }
 
+TEST_F(AboutWindowTest, MovingToAScreenWithAnotherDpi) {
+  HWND handle = window.Handle();
+  RECT frame;
+  GetWindowRect(handle, &frame);
+  RECT suggested{frame.left, frame.top, frame.left + 640, frame.top + 340};
+  SendMessageW(handle, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(window.Dpi(), 144u);
+  RECT now;
+  GetWindowRect(handle, &now);
+  EXPECT_EQ(now.right - now.left, 640) << "the size the system suggests";
+  const RECT close = ChildRect(handle, window.Control(Win32AboutWindow::kCloseId));
+  // At 150 %, halves rounded up: 484.5, 259.5, 606.
+  EXPECT_EQ(close.left, 485);
+  EXPECT_EQ(close.top, 260);
+  EXPECT_EQ(close.right, 606);
+  // The pointer is still measured in pixels at 96 DPI.
+  events.calls.clear();
+  SendMessageW(handle, WM_MOUSEMOVE, 0, MAKELPARAM(3, (kLinkLabel.rect.top + 2) * 3 / 2));
+  EXPECT_EQ(events.calls, std::vector<std::string>{"over link"});
+}
+
 TEST_F(AboutWindowTest, CloseRequestsAndDestroyingInsideTheEvent) {
   events.on_close = [this] { window.Destroy(); };
   SendMessageW(window.Handle(), WM_CLOSE, 0, 0);
