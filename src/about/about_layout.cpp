@@ -6,13 +6,9 @@ MouseTarget MouseTargetAt(std::int32_t x, std::int32_t y, const MeasuredLabels& 
   // The link first: it is the one control with a pointer event of its own.
   if (labels.link.Contains(x, y)) return MouseTarget::Link;
   using namespace about_layout;
-  const PixelRect others[] = {kIcon,
-                              kBanner,
-                              kCountLabel.rect,
-                              kReleaseLabel.rect,
-                              kCreditLabel.rect,
-                              labels.notice,
-                              labels.caption};
+  const PixelRect others[] = {
+      kIcon,         kBanner,       kCountLabel.rect, kReleaseLabel.rect, kCreditLabel.rect,
+      labels.notice, labels.caption};
   for (const PixelRect& rect : others) {
     if (rect.Contains(x, y)) return MouseTarget::Control;
   }

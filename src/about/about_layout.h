@@ -59,8 +59,8 @@ struct FontSpec {
 };
 
 struct LabelSpec {
-  PixelRect rect;      // the design rectangle; a label that sizes itself keeps only its corner
-  bool auto_size;      // sizes itself to its text
+  PixelRect rect;  // the design rectangle; a label that sizes itself keeps only its corner
+  bool auto_size;  // sizes itself to its text
   TextAlign align;
   FontSpec font;
 };
@@ -129,9 +129,9 @@ inline constexpr std::int32_t kLinkCursorHotY = 29;
 // What lies under the pointer on the window's own surface (the buttons and the selector are
 // windows of their own and report nothing here).
 enum class MouseTarget {
-  Link,        // the link label: highlight colours
-  Control,     // another label or a picture: no change
-  Surface,     // the window itself: rest colours
+  Link,     // the link label: highlight colours
+  Control,  // another label or a picture: no change
+  Surface,  // the window itself: rest colours
 };
 
 // The labels that size themselves, as the adapter measured them.

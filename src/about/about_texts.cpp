@@ -18,9 +18,8 @@ std::u16string ReleaseText(int major, int minor, int revision) {
   const std::u16string m = Decimal(major);
   const std::u16string n = Decimal(minor);
   const std::u16string r = Decimal(revision);
-  return m + u"回目の公開です。\r\n" +
-         u"それ以外にいままで" + n + u"回の改変と" + r + u"回のちいさな更新がありました。\r\n" +
-         u"(Ver." + m + u"." + n + u"." + r + u")";
+  return m + u"回目の公開です。\r\n" + u"それ以外にいままで" + n + u"回の改変と" + r +
+         u"回のちいさな更新がありました。\r\n" + u"(Ver." + m + u"." + n + u"." + r + u")";
 }
 
 std::u16string LaunchCountText(const std::u16string& stored) {

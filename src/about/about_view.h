@@ -29,7 +29,7 @@ struct AboutContent {
   std::u16string link_text;        // Label4
   BannerPicture banner = BannerPicture::SiteSecond;
   LinkLook link_look = LinkLook::Rest;
-  std::int16_t selector = 0;       // the position of アドレスバー
+  std::int16_t selector = 0;  // the position of アドレスバー
   AboutIcon icon = AboutIcon::None;
 
   friend bool operator==(const AboutContent&, const AboutContent&) = default;

@@ -23,8 +23,7 @@ void DrowTextL(Surface& surface, RandomGenerator& generator, const std::u16strin
   setposX = static_cast<std::int32_t>(
       std::max<std::int64_t>(base, std::numeric_limits<std::int32_t>::min()));
   for (std::int64_t i = 1; i <= n; ++i) {
-    surface.SetPosition(static_cast<double>(base + kTitlePitch * i),
-                        static_cast<double>(setposY));
+    surface.SetPosition(static_cast<double>(base + kTitlePitch * i), static_cast<double>(setposY));
     // Red, green, blue: three draws in a row, well inside one tick of the clock.
     const std::uint8_t red = RandomComponent(generator);
     const std::uint8_t green = RandomComponent(generator);

@@ -21,8 +21,7 @@ constexpr std::uint64_t kInitialState = 0x6B6F726F706F6E00ull;  // fixed start, 
 
 SeedClock SystemSeedClock() {
   return [] {
-    return static_cast<std::uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch().count());
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   };
 }
 

@@ -17,22 +17,22 @@ struct Rgb {
 // The sixteen mix modes of lines, numbered as the GDI binary raster operations (D is what
 // the surface holds, P the pen colour).
 enum class DrawMode : std::int16_t {
-  Black = 1,        // 0
-  NotMergePen = 2,  // ~(D | P)
-  MaskNotPen = 3,   // D & ~P
-  NotCopyPen = 4,   // ~P
-  MaskPenNot = 5,   // P & ~D
-  Not = 6,          // ~D
-  XorPen = 7,       // D ^ P
-  NotMaskPen = 8,   // ~(D & P)
-  MaskPen = 9,      // D & P
-  NotXorPen = 10,   // ~(D ^ P)
-  Nop = 11,         // D: the surface stays as it is
-  MergeNotPen = 12, // D | ~P
-  CopyPen = 13,     // P
-  MergePenNot = 14, // P | ~D
-  MergePen = 15,    // D | P
-  White = 16,       // 1
+  Black = 1,         // 0
+  NotMergePen = 2,   // ~(D | P)
+  MaskNotPen = 3,    // D & ~P
+  NotCopyPen = 4,    // ~P
+  MaskPenNot = 5,    // P & ~D
+  Not = 6,           // ~D
+  XorPen = 7,        // D ^ P
+  NotMaskPen = 8,    // ~(D & P)
+  MaskPen = 9,       // D & P
+  NotXorPen = 10,    // ~(D ^ P)
+  Nop = 11,          // D: the surface stays as it is
+  MergeNotPen = 12,  // D | ~P
+  CopyPen = 13,      // P
+  MergePenNot = 14,  // P | ~D
+  MergePen = 15,     // D | P
+  White = 16,        // 1
 };
 
 inline constexpr std::int16_t kFirstDrawMode = 1;

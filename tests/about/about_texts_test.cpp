@@ -47,7 +47,8 @@ TEST(AboutTexts, LaunchCountTakesTheLeadingNumberOfTheStoredText) {
       {u"99999", u"32767回目の起動です"}, {u"1,234", u"1回目の起動です"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(Show(LaunchCountText(row.stored)), Show(row.shown)) << "stored \"" << Show(row.stored) << "\"";
+    EXPECT_EQ(Show(LaunchCountText(row.stored)), Show(row.shown))
+        << "stored \"" << Show(row.stored) << "\"";
   }
 }
 

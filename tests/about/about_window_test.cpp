@@ -57,8 +57,7 @@ TEST_F(AboutWindowTest, InformationLoadsThenShowsTheWindow) {
   about.ShowAbout();
   EXPECT_TRUE(about.AboutOpen());
   EXPECT_EQ(log.Matching({"view.", "pump."}),
-            (std::vector<std::string>{"view.create", "pump.pending", "view.render",
-                                      "view.show"}));
+            (std::vector<std::string>{"view.create", "pump.pending", "view.render", "view.show"}));
   // The title went to the surface before the window was shown, over the draw mode the
   // window starts with.
   const auto& calls = view.surface().calls;
@@ -138,11 +137,9 @@ TEST_F(AboutWindowTest, SelectorAppliesItsEntry) {
   };
   const Row rows[] = {
       {{1, 0}, 0, BannerPicture::Site},  // no longer the design picture
-      {{1}, 1, BannerPicture::Site},
-      {{2}, 2, BannerPicture::Site},
-      {{3}, 3, BannerPicture::Music},
-      {{3, 0}, 0, BannerPicture::Site},
-      {{2, 4}, 2, BannerPicture::Site},   // beyond the range: nothing changes
+      {{1}, 1, BannerPicture::Site},     {{2}, 2, BannerPicture::Site},
+      {{3}, 3, BannerPicture::Music},    {{3, 0}, 0, BannerPicture::Site},
+      {{2, 4}, 2, BannerPicture::Site},  // beyond the range: nothing changes
       {{1, -1}, 1, BannerPicture::Site},
   };
   for (const Row& row : rows) {

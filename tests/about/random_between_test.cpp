@@ -19,16 +19,19 @@ TEST(RandomBetween, StaysWithinTheBoundsAndReachesBothEnds) {
     std::int16_t low, high;  // the range the results must cover
   };
   const Row rows[] = {
-      {255, 1, 1, 255},   {16, 1, 1, 16},     {1, 1, 1, 1},          {0, -5, -5, 0},
-      {3, 0, 0, 3},       {-1, -3, -3, -1},
+      {255, 1, 1, 255},
+      {16, 1, 1, 16},
+      {1, 1, 1, 1},
+      {0, -5, -5, 0},
+      {3, 0, 0, 3},
+      {-1, -3, -3, -1},
       // Given the wrong way round: the same range.
       {1, 16, 1, 16},
       // Ranges wider than 16 bits can count are still ranges.
       {32767, -32768, -32768, 32767},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::Message() << "RandomBetween(" << row.upper << ", " << row.lower
-                                      << ")");
+    SCOPED_TRACE(::testing::Message() << "RandomBetween(" << row.upper << ", " << row.lower << ")");
     RandomGenerator generator(FixedAt(7));
     std::set<int> seen;
     for (int i = 0; i < 4000; ++i) {

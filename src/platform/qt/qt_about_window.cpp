@@ -102,8 +102,10 @@ class QtAboutWidget final : public QWidget {
     link_font_ = MakeFont(label_family, kLinkLabel.font.points, true);
     standard_font_ = MakeFont(QApplication::font().family(), kDefaultPoints, false);
 
-    banners_[static_cast<int>(BannerPicture::Site)] = QPixmap(QStringLiteral(":/about/banner-site.png"));
-    banners_[static_cast<int>(BannerPicture::Music)] = QPixmap(QStringLiteral(":/about/banner-music.png"));
+    banners_[static_cast<int>(BannerPicture::Site)] =
+        QPixmap(QStringLiteral(":/about/banner-site.png"));
+    banners_[static_cast<int>(BannerPicture::Music)] =
+        QPixmap(QStringLiteral(":/about/banner-music.png"));
     banners_[static_cast<int>(BannerPicture::SiteSecond)] =
         QPixmap(QStringLiteral(":/about/banner-site2.png"));
     const QPixmap pointer(QStringLiteral(":/about/link-cursor.png"));
@@ -135,8 +137,10 @@ class QtAboutWidget final : public QWidget {
     // The change comes when a dragged thumb is let go, not while it moves.
     selector_->setTracking(false);
     selector_->installEventFilter(this);
-    QObject::connect(close_, &QPushButton::clicked, this, [this] { Report(&AboutEvents::OnCloseClicked); });
-    QObject::connect(reload_, &QPushButton::clicked, this, [this] { Report(&AboutEvents::OnReloadClicked); });
+    QObject::connect(close_, &QPushButton::clicked, this,
+                     [this] { Report(&AboutEvents::OnCloseClicked); });
+    QObject::connect(reload_, &QPushButton::clicked, this,
+                     [this] { Report(&AboutEvents::OnReloadClicked); });
     QObject::connect(selector_, &QScrollBar::valueChanged, this, [this](int value) {
       if (events_ != nullptr) events_->OnSelectorChanged(static_cast<std::int16_t>(value));
     });
@@ -170,7 +174,8 @@ class QtAboutWidget final : public QWidget {
     const QColor face = Resolve(kBackground, colours);
     const QColor text = Resolve(kLabelColor, colours);
     // Back to front, as the controls lie over each other.
-    DrawLabel(painter, kCountLabel, kCountLabel.rect, count_font_, text, &face, content_.count_text);
+    DrawLabel(painter, kCountLabel, kCountLabel.rect, count_font_, text, &face,
+              content_.count_text);
     DrawLabel(painter, kReleaseLabel, kReleaseLabel.rect, count_font_, text, &face,
               content_.release_text);
     DrawLabel(painter, kCreditLabel, kCreditLabel.rect, standard_font_, text, &face, kCreditNotice);
@@ -196,8 +201,8 @@ class QtAboutWidget final : public QWidget {
                                                                        : no_icon_;
     if (!icon.isNull()) {
       // Stretched to the icon's rectangle from the largest image the icon has.
-      const QSize largest = icon.availableSizes().isEmpty() ? QSize(256, 256)
-                                                            : icon.availableSizes().last();
+      const QSize largest =
+          icon.availableSizes().isEmpty() ? QSize(256, 256) : icon.availableSizes().last();
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
       painter.drawPixmap(ToQRect(kIcon), icon.pixmap(largest));
     }
@@ -285,7 +290,8 @@ class QtAboutWidget final : public QWidget {
       const QStringList lines = Lines(text);
       for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
       const int em = font.pixelSize();
-      return AutoSized(label, static_cast<int>(std::ceil(widest)), em * static_cast<int>(lines.size()));
+      return AutoSized(label, static_cast<int>(std::ceil(widest)),
+                       em * static_cast<int>(lines.size()));
     };
     measured_.notice = measure(kNoticeLabel, notice_font_, kFeedbackNotice);
     measured_.link = measure(kLinkLabel, link_font_, content_.link_text);
@@ -310,7 +316,8 @@ class QtAboutWidget final : public QWidget {
     const QStringList lines = Lines(text);
     for (int i = 0; i < lines.size(); ++i) {
       double x = rect.left;
-      if (label.align == TextAlign::Right) x = rect.left + rect.width - metrics.horizontalAdvance(lines[i]);
+      if (label.align == TextAlign::Right)
+        x = rect.left + rect.width - metrics.horizontalAdvance(lines[i]);
       painter.drawText(QPointF(x, rect.top + em * i + em * kCellAscent), lines[i]);
     }
     painter.restore();
@@ -330,7 +337,8 @@ QtAboutWindow::QtAboutWindow(QIcon main_icon, QIcon program_icon)
     : main_icon_(std::move(main_icon)),
       program_icon_(std::move(program_icon)),
       surface_(std::make_unique<QtSurface>(kClientWidth, kClientHeight, 1, QApplication::font(),
-                                           kDrawWidth, QApplication::palette().color(QPalette::Window))) {}
+                                           kDrawWidth,
+                                           QApplication::palette().color(QPalette::Window))) {}
 
 QtAboutWindow::~QtAboutWindow() {
   if (widget_ != nullptr) delete widget_.data();
@@ -339,8 +347,9 @@ QtAboutWindow::~QtAboutWindow() {
 void QtAboutWindow::Create(const AboutContent& design, AboutEvents& events) {
   Destroy();
   const qreal ratio = qApp->devicePixelRatio();
-  surface_ = std::make_unique<QtSurface>(kClientWidth, kClientHeight, ratio, QApplication::font(),
-                                         kDrawWidth, QApplication::palette().color(QPalette::Window));
+  surface_ =
+      std::make_unique<QtSurface>(kClientWidth, kClientHeight, ratio, QApplication::font(),
+                                  kDrawWidth, QApplication::palette().color(QPalette::Window));
   widget_ = new QtAboutWidget(design, events, *surface_, main_icon_, program_icon_);
   QtAboutWidget* widget = widget_.data();
   surface_->OnChanged([widget] { widget->update(); });
@@ -381,6 +390,8 @@ QWidget* QtAboutWindow::Widget() const { return widget_.data(); }
 QPushButton* QtAboutWindow::CloseButton() const { return widget_ ? widget_->close_ : nullptr; }
 QPushButton* QtAboutWindow::ReloadButton() const { return widget_ ? widget_->reload_ : nullptr; }
 QScrollBar* QtAboutWindow::Selector() const { return widget_ ? widget_->selector_ : nullptr; }
-PixelRect QtAboutWindow::LinkRect() const { return widget_ ? widget_->measured_.link : PixelRect{}; }
+PixelRect QtAboutWindow::LinkRect() const {
+  return widget_ ? widget_->measured_.link : PixelRect{};
+}
 
 }  // namespace koropon

@@ -87,8 +87,8 @@ void DrawLabel(HDC dc, UINT dpi, const LabelSpec& label, const PixelRect& rect, 
 
 void DrawDivider(HDC dc, UINT dpi) {
   for (const PixelLine& line : kDivider) {
-    HPEN pen = CreatePen(PS_SOLID, Device(line.width, dpi),
-                         ResolveColor(Color::System(line.color)));
+    HPEN pen =
+        CreatePen(PS_SOLID, Device(line.width, dpi), ResolveColor(Color::System(line.color)));
     HGDIOBJ old = SelectObject(dc, pen);
     SetROP2(dc, R2_COPYPEN);
     MoveToEx(dc, Device(line.x1, dpi), Device(line.y1, dpi), nullptr);
@@ -107,8 +107,8 @@ void DrawPicture(HDC dc, UINT dpi, HBITMAP picture, const PixelRect& rect) {
   const RECT area = Device(rect, dpi);
   SetStretchBltMode(dc, HALFTONE);
   SetBrushOrgEx(dc, 0, 0, nullptr);
-  StretchBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, source, 0,
-             0, info.bmWidth, info.bmHeight, SRCCOPY);
+  StretchBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, source, 0, 0,
+             info.bmWidth, info.bmHeight, SRCCOPY);
   SelectObject(source, old);
   DeleteDC(source);
 }
@@ -239,8 +239,8 @@ void PaintParts(HDC dc, const Win32Surface& surface, const AboutPaint& paint) {
             content.contact_caption);
   if (paint.icon != nullptr) {
     const RECT area = Device(kIcon, dpi);
-    DrawIconEx(dc, area.left, area.top, paint.icon, area.right - area.left,
-               area.bottom - area.top, 0, nullptr, DI_NORMAL);
+    DrawIconEx(dc, area.left, area.top, paint.icon, area.right - area.left, area.bottom - area.top,
+               0, nullptr, DI_NORMAL);
   }
 }
 

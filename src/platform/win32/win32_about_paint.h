@@ -41,7 +41,7 @@ struct AboutPaint {
   const AboutFonts* fonts = nullptr;
   const AboutContent* content = nullptr;
   const MeasuredLabels* measured = nullptr;
-  HICON icon = nullptr;    // drawn stretched to the icon's rectangle
+  HICON icon = nullptr;      // drawn stretched to the icon's rectangle
   HBITMAP banner = nullptr;  // the visible banner's picture
 };
 

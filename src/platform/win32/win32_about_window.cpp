@@ -85,9 +85,9 @@ void Win32AboutWindow::Create(const AboutContent& design, AboutEvents& events) {
   link_pressed_ = false;
 
   // No owner: the window stays when the main window goes.
-  window_ = CreateWindowExW(kExStyle, kClassName, Wide(kAboutWindowName), kStyle, kDesignLeft,
-                            kDesignTop, kClientWidth, kClientHeight, nullptr, nullptr,
-                            instance_, this);
+  window_ =
+      CreateWindowExW(kExStyle, kClassName, Wide(kAboutWindowName), kStyle, kDesignLeft, kDesignTop,
+                      kClientWidth, kClientHeight, nullptr, nullptr, instance_, this);
   if (window_ == nullptr) return;
   dpi_ = WindowDpi(window_);
   PlaceWindow();
@@ -105,21 +105,20 @@ void Win32AboutWindow::Create(const AboutContent& design, AboutEvents& events) {
     banners_[static_cast<int>(picture)] = static_cast<HBITMAP>(
         LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   }
-  link_cursor_ = static_cast<HCURSOR>(LoadImageW(
-      instance_, MAKEINTRESOURCEW(KOROPON_CURSOR_LINK), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
+  link_cursor_ = static_cast<HCURSOR>(LoadImageW(instance_, MAKEINTRESOURCEW(KOROPON_CURSOR_LINK),
+                                                 IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
 
   // Created in the tab order: 決定, アドレスバー, リロード.
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-  CreateWindowExW(0, L"BUTTON", Wide(kCloseCaption), child | BS_DEFPUSHBUTTON | BS_NOTIFY, 0,
-                  0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCloseId)),
-                  instance_, nullptr);
+  CreateWindowExW(0, L"BUTTON", Wide(kCloseCaption), child | BS_DEFPUSHBUTTON | BS_NOTIFY, 0, 0, 0,
+                  0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCloseId)), instance_,
+                  nullptr);
   // The selector's window text is its name; a scroll bar shows no text.
   CreateWindowExW(0, L"SCROLLBAR", Wide(kSelectorName), child | SBS_HORZ, 0, 0, 0, 0, window_,
-                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSelectorId)), instance_,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSelectorId)), instance_, nullptr);
+  CreateWindowExW(0, L"BUTTON", Wide(kReloadCaption), child | BS_PUSHBUTTON | BS_NOTIFY, 0, 0, 0, 0,
+                  window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kReloadId)), instance_,
                   nullptr);
-  CreateWindowExW(0, L"BUTTON", Wide(kReloadCaption), child | BS_PUSHBUTTON | BS_NOTIFY, 0, 0,
-                  0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kReloadId)),
-                  instance_, nullptr);
   SCROLLINFO range{};
   range.cbSize = sizeof(range);
   range.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
@@ -138,8 +137,7 @@ void Win32AboutWindow::PlaceWindow() {
   AdjustForDpi(frame, dpi_);
   // The client area's design position, in pixels at this DPI.
   SetWindowPos(window_, nullptr, Device(kDesignLeft) + frame.left, Device(kDesignTop) + frame.top,
-               frame.right - frame.left, frame.bottom - frame.top,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+               frame.right - frame.left, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32AboutWindow::PlaceControls() {
@@ -186,8 +184,8 @@ void Win32AboutWindow::Render(const AboutContent& content) {
   if (!changed) return;  // set again on every pointer move: no need to repaint then
   if (content.icon == AboutIcon::ProgramResources && own_icon_ == nullptr) {
     own_icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(KOROPON_ICON_TRAY_NORMAL),
-                                              IMAGE_ICON, Device(kIcon.width),
-                                              Device(kIcon.height), LR_DEFAULTCOLOR));
+                                              IMAGE_ICON, Device(kIcon.width), Device(kIcon.height),
+                                              LR_DEFAULTCOLOR));
   }
   Measure();
   InvalidateRect(window_, nullptr, FALSE);
@@ -314,8 +312,8 @@ void Win32AboutWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
   own_icon_ = nullptr;
   if (content_.icon == AboutIcon::ProgramResources) {
     own_icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(KOROPON_ICON_TRAY_NORMAL),
-                                              IMAGE_ICON, Device(kIcon.width),
-                                              Device(kIcon.height), LR_DEFAULTCOLOR));
+                                              IMAGE_ICON, Device(kIcon.width), Device(kIcon.height),
+                                              LR_DEFAULTCOLOR));
   }
   PlaceControls();
   Measure();
@@ -325,8 +323,8 @@ void Win32AboutWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
 LRESULT CALLBACK Win32AboutWindow::Procedure(HWND window, UINT message, WPARAM wparam,
                                              LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<Win32AboutWindow*>(
-        reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    auto* self =
+        static_cast<Win32AboutWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     self->window_ = window;
   }
@@ -370,7 +368,8 @@ LRESULT Win32AboutWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       OnMouseMove(static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
       return 0;
     case WM_LBUTTONDOWN: {
-      const POINT at = Logical(static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
+      const POINT at =
+          Logical(static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
       link_pressed_ = measured_.link.Contains(at.x, at.y);
       if (link_pressed_) SetCapture(window);
       return 0;
@@ -379,7 +378,8 @@ LRESULT Win32AboutWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       if (!link_pressed_) return 0;
       link_pressed_ = false;
       ReleaseCapture();
-      const POINT at = Logical(static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
+      const POINT at =
+          Logical(static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
       // A click is a press and a release on the link.
       if (measured_.link.Contains(at.x, at.y) && events_ != nullptr) events_->OnLinkClicked();
       return 0;

@@ -69,8 +69,7 @@ void Win32Surface::SetDpi(UINT dpi) {
   MakeImage();
   SetStretchBltMode(dc_, HALFTONE);
   SetBrushOrgEx(dc_, 0, 0, nullptr);
-  StretchBlt(dc_, 0, 0, pixel_width_, pixel_height_, copy_dc, 0, 0, old_width, old_height,
-             SRCCOPY);
+  StretchBlt(dc_, 0, 0, pixel_width_, pixel_height_, copy_dc, 0, 0, old_width, old_height, SRCCOPY);
   SelectObject(copy_dc, copy_old);
   DeleteObject(copy);
   DeleteDC(copy_dc);
@@ -177,7 +176,8 @@ void Win32Surface::DrawCharacter(char16_t character, double cell_width) {
     // Wider than its cell: narrowed to fit, one pixel spare for the smoothing of the edges.
     const float scale = static_cast<float>(cell - 1) / static_cast<float>(ink.width);
     const int old_mode = SetGraphicsMode(dc_, GM_ADVANCED);
-    const XFORM narrow{scale, 0, 0, 1, static_cast<float>(left) - scale * static_cast<float>(ink.left), 0};
+    const XFORM narrow{
+        scale, 0, 0, 1, static_cast<float>(left) - scale * static_cast<float>(ink.left), 0};
     SetWorldTransform(dc_, &narrow);
     TextOutW(dc_, 0, top + baseline, &text, 1);
     ModifyWorldTransform(dc_, nullptr, MWT_IDENTITY);

@@ -1,11 +1,10 @@
 // The about window's drawing in Qt: the underline in each draw mode against what the mode
 // gives on the background and the pen, and each title character inside its own cell.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QFont>
 #include <QImage>
-
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 
@@ -27,19 +26,26 @@ struct ModeRow {
 
 const ModeRow kModes[] = {
     {DrawMode::Black, "1 black", [](Channel, Channel) -> Channel { return 0; }},
-    {DrawMode::NotMergePen, "2 not merge pen", [](Channel d, Channel p) -> Channel { return ~(d | p); }},
-    {DrawMode::MaskNotPen, "3 mask not pen", [](Channel d, Channel p) -> Channel { return d & ~p; }},
+    {DrawMode::NotMergePen, "2 not merge pen",
+     [](Channel d, Channel p) -> Channel { return ~(d | p); }},
+    {DrawMode::MaskNotPen, "3 mask not pen",
+     [](Channel d, Channel p) -> Channel { return d & ~p; }},
     {DrawMode::NotCopyPen, "4 not copy pen", [](Channel, Channel p) -> Channel { return ~p; }},
-    {DrawMode::MaskPenNot, "5 mask pen not", [](Channel d, Channel p) -> Channel { return p & ~d; }},
+    {DrawMode::MaskPenNot, "5 mask pen not",
+     [](Channel d, Channel p) -> Channel { return p & ~d; }},
     {DrawMode::Not, "6 not", [](Channel d, Channel) -> Channel { return ~d; }},
     {DrawMode::XorPen, "7 xor pen", [](Channel d, Channel p) -> Channel { return d ^ p; }},
-    {DrawMode::NotMaskPen, "8 not mask pen", [](Channel d, Channel p) -> Channel { return ~(d & p); }},
+    {DrawMode::NotMaskPen, "8 not mask pen",
+     [](Channel d, Channel p) -> Channel { return ~(d & p); }},
     {DrawMode::MaskPen, "9 mask pen", [](Channel d, Channel p) -> Channel { return d & p; }},
-    {DrawMode::NotXorPen, "10 not xor pen", [](Channel d, Channel p) -> Channel { return ~(d ^ p); }},
+    {DrawMode::NotXorPen, "10 not xor pen",
+     [](Channel d, Channel p) -> Channel { return ~(d ^ p); }},
     {DrawMode::Nop, "11 nop", [](Channel d, Channel) -> Channel { return d; }},
-    {DrawMode::MergeNotPen, "12 merge not pen", [](Channel d, Channel p) -> Channel { return d | ~p; }},
+    {DrawMode::MergeNotPen, "12 merge not pen",
+     [](Channel d, Channel p) -> Channel { return d | ~p; }},
     {DrawMode::CopyPen, "13 copy pen", [](Channel, Channel p) -> Channel { return p; }},
-    {DrawMode::MergePenNot, "14 merge pen not", [](Channel d, Channel p) -> Channel { return p | ~d; }},
+    {DrawMode::MergePenNot, "14 merge pen not",
+     [](Channel d, Channel p) -> Channel { return p | ~d; }},
     {DrawMode::MergePen, "15 merge pen", [](Channel d, Channel p) -> Channel { return d | p; }},
     {DrawMode::White, "16 white", [](Channel, Channel) -> Channel { return 255; }},
 };
@@ -95,7 +101,8 @@ TEST(QtSurface, CharactersAreDrawnPlainlyWhateverTheDrawMode) {
     surface.DrawCharacter(u'■', 30);
     int pure = 0;
     for (int y = 0; y < 40; ++y)
-      for (int x = 45; x < 75; ++x) pure += QColor(surface.Image().pixel(x, y)) == QColor(200, 0, 0);
+      for (int x = 45; x < 75; ++x)
+        pure += QColor(surface.Image().pixel(x, y)) == QColor(200, 0, 0);
     EXPECT_GT(pure, 100) << "mode " << static_cast<int>(mode);
   }
 }

@@ -1,21 +1,21 @@
 // The about window in the Linux build: a tool window with the layout of the design, its
 // keys, pointer, selector and painting, on the offscreen platform. KOROPON_SCREENSHOT_DIR,
 // when set, receives what the window shows as .png files.
+#include "about/about_window.h"
+
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "about/about_layout.h"
 #include "about/about_texts.h"
-#include "about/about_window.h"
 #include "fakes/fake_profile.h"
 #include "platform/qt/qt_about_window.h"
 #include "platform/qt/qt_event_pump.h"
@@ -180,8 +180,8 @@ TEST_F(QtAboutWindowTest, PointerOverTheLinkAndTheWindow) {
   const Row rows[] = {
       {1, link.top + 2, {"over link"}, true},
       {200, 165, {"over window"}, false},
-      {10, 10, {}, false},     // the icon
-      {330, 120, {}, false},   // the banner
+      {10, 10, {}, false},                // the icon
+      {330, 120, {}, false},              // the banner
       {150, 10, {"over window"}, false},  // the title is drawn on the window itself
   };
   window.Show();
@@ -190,8 +190,8 @@ TEST_F(QtAboutWindowTest, PointerOverTheLinkAndTheWindow) {
     QTest::mouseMove(widget, QPoint(row.x, row.y));
     QCoreApplication::processEvents();
     EXPECT_EQ(events.calls, row.calls) << "at " << row.x << "," << row.y;
-    const bool custom = widget->testAttribute(Qt::WA_SetCursor) &&
-                        widget->cursor().shape() == Qt::BitmapCursor;
+    const bool custom =
+        widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::BitmapCursor;
     EXPECT_EQ(custom, row.link_pointer) << "pointer at " << row.x << "," << row.y;
     if (custom) {
       EXPECT_EQ(widget->cursor().hotSpot(), QPoint(2, 29));
@@ -260,8 +260,8 @@ TEST_F(QtAboutWindowTest, LinkColoursInEachLook) {
   };
   const Row rows[] = {
       {LinkLook::Hover, QColor(255, 0, 255), QColor(255, 248, 224), "about-link-hover.png"},
-      {LinkLook::Rest, QColor(0, 0, 255), QColor(window.Widget()->palette().color(QPalette::Window).rgb()),
-       "about-link-rest.png"}};
+      {LinkLook::Rest, QColor(0, 0, 255),
+       QColor(window.Widget()->palette().color(QPalette::Window).rgb()), "about-link-rest.png"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
     AboutContent content = design;
@@ -301,7 +301,8 @@ TEST_F(QtAboutWindowTest, BannerShowsThePictureOfTheContent) {
     int same = 0;
     for (int y = 0; y < 31; ++y)
       for (int x = 0; x < 88; ++x)
-        same += QColor(shot.pixel(kBanner.left + x, kBanner.top + y)) == QColor(expected.pixel(x, y));
+        same +=
+            QColor(shot.pixel(kBanner.left + x, kBanner.top + y)) == QColor(expected.pixel(x, y));
     EXPECT_EQ(same, 88 * 31);
   }
 }
@@ -329,7 +330,8 @@ TEST_F(QtAboutWindowTest, IconDividerAndTheDrawingUnderneath) {
   const PixelRect count = kCountLabel.rect;
   for (int x = 0; x < count.width; ++x)
     for (int y = 0; y < count.height; ++y)
-      if (QColor(shot.pixel(count.left + x, count.top + y)) != face) rightmost = std::max(rightmost, x);
+      if (QColor(shot.pixel(count.left + x, count.top + y)) != face)
+        rightmost = std::max(rightmost, x);
   EXPECT_GT(rightmost, count.width - 6);
 }
 

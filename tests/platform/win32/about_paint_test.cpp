@@ -51,7 +51,8 @@ class Capture {
   COLORREF At(int x, int y) const {
     const auto* p = static_cast<const std::uint8_t*>(bits_) +
                     (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                     static_cast<std::size_t>(x)) * 4;
+                     static_cast<std::size_t>(x)) *
+                        4;
     return RGB(p[2], p[1], p[0]);
   }
   int Count(const PixelRect& area, COLORREF colour, int dpi) const {
@@ -215,6 +216,28 @@ TEST_F(AboutPaintTest, IconDividerAndTheDrawingUnderneath) {
     for (int y = 0; y < count.height; ++y)
       if (shot.At(count.left + x, count.top + y) != face) rightmost = std::max(rightmost, x);
   EXPECT_GT(rightmost, count.width - 6);
+}
+
+TEST_F(AboutPaintTest, PaintingForAControlLeavesItsDcAsItWas) {
+  // Themed buttons ask for their parent's background with WM_PRINTCLIENT on their own DC and
+  // then draw their caption with it: the paint must not leave its text settings behind.
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP image = CreateCompatibleBitmap(screen, 406, 203);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, image);
+  SetTextAlign(dc, TA_TOP | TA_LEFT);
+  SetTextColor(dc, RGB(1, 2, 3));
+  SetBkMode(dc, OPAQUE);
+  HGDIOBJ font = GetCurrentObject(dc, OBJ_FONT);
+  SendMessageW(window.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  EXPECT_EQ(GetTextAlign(dc), static_cast<UINT>(TA_TOP | TA_LEFT));
+  EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
+  EXPECT_EQ(GetBkMode(dc), OPAQUE);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), font);
+  SelectObject(dc, old);
+  DeleteObject(image);
+  DeleteDC(dc);
 }
 
 // The whole window driven by its logic, the way the program uses it.

@@ -24,19 +24,26 @@ struct ModeRow {
 
 const ModeRow kModes[] = {
     {DrawMode::Black, "1 black", [](Channel, Channel) -> Channel { return 0; }},
-    {DrawMode::NotMergePen, "2 not merge pen", [](Channel d, Channel p) -> Channel { return ~(d | p); }},
-    {DrawMode::MaskNotPen, "3 mask not pen", [](Channel d, Channel p) -> Channel { return d & ~p; }},
+    {DrawMode::NotMergePen, "2 not merge pen",
+     [](Channel d, Channel p) -> Channel { return ~(d | p); }},
+    {DrawMode::MaskNotPen, "3 mask not pen",
+     [](Channel d, Channel p) -> Channel { return d & ~p; }},
     {DrawMode::NotCopyPen, "4 not copy pen", [](Channel, Channel p) -> Channel { return ~p; }},
-    {DrawMode::MaskPenNot, "5 mask pen not", [](Channel d, Channel p) -> Channel { return p & ~d; }},
+    {DrawMode::MaskPenNot, "5 mask pen not",
+     [](Channel d, Channel p) -> Channel { return p & ~d; }},
     {DrawMode::Not, "6 not", [](Channel d, Channel) -> Channel { return ~d; }},
     {DrawMode::XorPen, "7 xor pen", [](Channel d, Channel p) -> Channel { return d ^ p; }},
-    {DrawMode::NotMaskPen, "8 not mask pen", [](Channel d, Channel p) -> Channel { return ~(d & p); }},
+    {DrawMode::NotMaskPen, "8 not mask pen",
+     [](Channel d, Channel p) -> Channel { return ~(d & p); }},
     {DrawMode::MaskPen, "9 mask pen", [](Channel d, Channel p) -> Channel { return d & p; }},
-    {DrawMode::NotXorPen, "10 not xor pen", [](Channel d, Channel p) -> Channel { return ~(d ^ p); }},
+    {DrawMode::NotXorPen, "10 not xor pen",
+     [](Channel d, Channel p) -> Channel { return ~(d ^ p); }},
     {DrawMode::Nop, "11 nop", [](Channel d, Channel) -> Channel { return d; }},
-    {DrawMode::MergeNotPen, "12 merge not pen", [](Channel d, Channel p) -> Channel { return d | ~p; }},
+    {DrawMode::MergeNotPen, "12 merge not pen",
+     [](Channel d, Channel p) -> Channel { return d | ~p; }},
     {DrawMode::CopyPen, "13 copy pen", [](Channel, Channel p) -> Channel { return p; }},
-    {DrawMode::MergePenNot, "14 merge pen not", [](Channel d, Channel p) -> Channel { return p | ~d; }},
+    {DrawMode::MergePenNot, "14 merge pen not",
+     [](Channel d, Channel p) -> Channel { return p | ~d; }},
     {DrawMode::MergePen, "15 merge pen", [](Channel d, Channel p) -> Channel { return d | p; }},
     {DrawMode::White, "16 white", [](Channel, Channel) -> Channel { return 255; }},
 };
@@ -62,8 +69,7 @@ TEST(Win32Surface, UnderlineInEachDrawMode) {
   for (const Pair& pair : pairs) {
     const COLORREF pen = RGB(pair.pen.red, pair.pen.green, pair.pen.blue);
     for (const ModeRow& row : kModes) {
-      SCOPED_TRACE(std::string(row.name) + " on " + Hex(pair.background) + " with pen " +
-                   Hex(pen));
+      SCOPED_TRACE(std::string(row.name) + " on " + Hex(pair.background) + " with pen " + Hex(pen));
       Win32Surface surface(406, 203, 96, AboutDefaultFace(), 3, pair.background);
       surface.SetForeColor(pair.pen);
       surface.SetDrawMode(row.mode);

@@ -1,5 +1,7 @@
 // The about window in the Windows build: a real window with the layout of the design, its
 // keys, pointer, selector and painting.
+#include "about/about_window.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 
 #include "about/about_layout.h"
 #include "about/about_texts.h"
-#include "about/about_window.h"
 #include "platform/win32/win32_about_window.h"
 #include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_text.h"
@@ -144,7 +145,8 @@ TEST_F(AboutWindowTest, ControlsAtTheirPlaces) {
   EXPECT_EQ(info.nMin, 0);
   EXPECT_EQ(info.nMax, 3);
   EXPECT_EQ(info.nPos, 0);
-  const LONG_PTR close_style = GetWindowLongPtrW(window.Control(Win32AboutWindow::kCloseId), GWL_STYLE);
+  const LONG_PTR close_style =
+      GetWindowLongPtrW(window.Control(Win32AboutWindow::kCloseId), GWL_STYLE);
   EXPECT_EQ(close_style & BS_TYPEMASK, BS_DEFPUSHBUTTON);
 }
 
@@ -208,8 +210,8 @@ TEST_F(AboutWindowTest, PointerOverTheLinkAndTheWindow) {
   const Row rows[] = {
       {1, link.top + 2, {"over link"}},
       {200, 165, {"over window"}},
-      {10, 10, {}},              // the icon
-      {330, 120, {}},            // the banner
+      {10, 10, {}},                // the icon
+      {330, 120, {}},              // the banner
       {150, 10, {"over window"}},  // the title is drawn on the window itself
   };
   for (const Row& row : rows) {
