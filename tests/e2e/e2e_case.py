@@ -3,8 +3,13 @@
 The build under test comes from the environment, set by ctest:
   KOROPON_BUILD  linux | windows
   KOROPON_EXE    the program to copy and start
+  KOROPON_E2E_OUT       where screenshots go (default build/<build>/e2e)
+  KOROPON_E2E_KEEP=1    keep each test's program folder (settings, logs) under $TMPDIR
 """
+import collections
 import os
+import shutil
+import subprocess
 import time
 import unittest
 from pathlib import Path
@@ -22,6 +27,12 @@ FOLDER_MENU = [f"ころぽん{i}" for i in range(14)] + ["開く3", "開く10"]
 # Greyed entries, which keyboard navigation skips: on Linux the favourites have no
 # counterpart, and the test home has no file-manager scripts folder for SendTo.
 GREYED = {"ころぽん4", "ころぽん7"} if BUILD == "linux" else set()
+FOLDER_BUTTON, SETTINGS_BUTTON = 3, 1
+# The settings keys of the three options, by entry.
+OPTION_KEYS = {"エクスプローラで開く": "エクスプローラ", "フルパスをコピー": "フルパスをコピー",
+               "いつでもフォルダを開く": "いつでもフォルダを開く"}
+# A folder command shows the busy image for about a second; this is ample.
+BUSY_TIMEOUT = 10
 
 
 class E2ECase(unittest.TestCase):
@@ -33,32 +44,136 @@ class E2ECase(unittest.TestCase):
 
     def program(self, name=None, workdir=None):
         workdir = workdir or harness.temp_workdir(BUILD, name or self._testMethodName)
+        if not os.environ.get("KOROPON_E2E_KEEP"):
+            self.addCleanup(shutil.rmtree, workdir, True)
         program = harness.Program(BUILD, EXE, self.display, workdir)
         self.programs.append(program)
-        self.addCleanup(program.stop)
+        self.addCleanup(program.close)
         return program
 
     def shot(self, name):
         return self.display.screenshot(self.out / f"{BUILD}-{name}.png")
 
+    def scratch(self, name):
+        """A picture path for intermediate shots, kept beside the named screenshots."""
+        return self.out / "scratch" / f"{BUILD}-{self._testMethodName}-{name}.png"
+
+    # --- menus ---------------------------------------------------------------------------
     def popup(self, button):
-        """Opens a menu from the tray icon; returns the screenshot that shows it."""
-        before = self.shot("before-popup")
+        """Opens a menu from the tray icon; returns the screenshot taken before it."""
+        before = self.display.screenshot(self.scratch("before-popup"))
         self.display.click_icon(button)
-        harness.wait_for(lambda: self.display.changed_pixels(before, self.shot("popup")) > 2000,
-                         timeout=10, what="a menu to appear")
+        harness.wait_for(
+            lambda: self.display.changed_pixels(before, self.display.screenshot(
+                self.scratch("popup"))) > 2000, timeout=10, what="a menu to appear")
         time.sleep(0.3)
         return before
 
-    def choose(self, button, menu, entry, name=None):
+    def close_menu(self, before):
+        self.display.keys("Escape")
+        harness.wait_for(lambda: self.display.changed_pixels(
+            before, self.display.screenshot(self.scratch("after"))) < 500,
+            what="the menu to close")
+
+    def menu_shot(self, button, name):
+        """Pops up a menu, saves a screenshot of it as `name` and closes it again; returns
+        the screenshot and the menu's rectangle in it."""
+        before = self.popup(button)
+        path = self.shot(name)
+        rect = changed_box(before, path)
+        harness.crop(path, rect, self.out / f"{BUILD}-{name}-menu.png")
+        self.close_menu(before)
+        return path, rect
+
+    def downs(self, menu, entry):
+        return sum(1 for e in menu[:menu.index(entry) + 1] if e not in GREYED)
+
+    def choose(self, button, menu, entry, name=None, settle=0.5):
         """Pops up a menu and picks `entry` with the keyboard (Down from the top)."""
         self.popup(button)
         if name:
             self.shot(name)
-        downs = sum(1 for e in menu[:menu.index(entry) + 1] if e not in GREYED)
-        self.display.keys(*(["Down"] * downs), "Return")
-        time.sleep(0.5)
+        self.display.keys(*(["Down"] * self.downs(menu, entry)), "Return")
+        time.sleep(settle)
+
+    def entry_band(self, button, menu, entry):
+        """The rows (y0, y1) of an entry in its menu, found by highlighting it."""
+        before = self.popup(button)
+        plain = self.display.screenshot(self.scratch("band-plain"))
+        self.display.keys(*(["Down"] * self.downs(menu, entry)))
+        time.sleep(0.3)
+        lit = self.display.screenshot(self.scratch("band-lit"))
+        rows = harness.changed_rows(plain, lit)
+        self.close_menu(before)
+        self.assertTrue(rows, f"highlighting {entry} changed nothing")
+        return min(rows), max(rows)
 
     def exit_program(self, program):
-        self.choose(1, SETTINGS_MENU, "終了")
+        self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "終了")
         program.wait_exit(30)
+
+    # --- the tray icon -------------------------------------------------------------------
+    def icon_shot(self, name):
+        rect = harness.wait_for(self.display.tray_icons, what="a tray icon")[0]
+        return self.display.region_shot(self.scratch(f"icon-{name}"), rect)
+
+    def wait_busy_cycle(self, normal):
+        """Awaits the busy image and then the normal one again; `normal` is a picture of the
+        icon taken before the command. Returns the picture of the busy image."""
+        busy = harness.wait_for(
+            lambda: (lambda p: p if self.display.changed_pixels(normal, p) > 20 else None)(
+                self.icon_shot("busy")), timeout=BUSY_TIMEOUT, step=0.05,
+            what="the busy image")
+        harness.wait_for(
+            lambda: self.display.changed_pixels(normal, self.icon_shot("after")) == 0,
+            timeout=BUSY_TIMEOUT, step=0.05, what="the normal image to come back")
+        return busy
+
+    def folder_command(self, program, entry, name=None):
+        """Picks a folder entry and waits for its command to end (the busy image shown and
+        gone again)."""
+        normal = self.icon_shot("normal")
+        self.choose(FOLDER_BUTTON, FOLDER_MENU, entry, name=name, settle=0)
+        busy = self.wait_busy_cycle(normal)
+        self.assertTrue(program.alive(), f"the program ended during {entry}: {program.output()}")
+        return busy
+
+    # --- expectations --------------------------------------------------------------------
+    def expected_open(self, kind, target):
+        """The records one open leaves. The Linux build's explorer view goes to the file
+        manager over D-Bus; none answers in the test session, so the program falls back to
+        the default open."""
+        if BUILD == "linux" and kind == "explore":
+            return [harness.Open("explore", target), harness.Open("default", target)]
+        return [harness.Open(kind, target)]
+
+    def assertOpens(self, program, expected, since=(), timeout=10):
+        """The requests made since the snapshot `since` (an earlier program.opens()) are
+        exactly `expected`, in any order."""
+        def new():
+            left = collections.Counter(since)
+            fresh = []
+            for record in program.opens():
+                if left[record]:
+                    left[record] -= 1
+                else:
+                    fresh.append(record)
+            return sorted(fresh, key=lambda o: (o.kind, str(o.target)))
+        want = sorted(expected, key=lambda o: (o.kind, str(o.target)))
+        try:
+            harness.wait_for(lambda: len(new()) >= len(want), timeout=timeout,
+                             what=f"the opens {want}")
+        except TimeoutError:
+            pass
+        self.assertEqual(new(), want)
+
+
+def changed_box(before, after):
+    """The bounding box (x, y, w, h) of the pixels that differ between two screenshots."""
+    out = subprocess.run(
+        ["convert", str(before), str(after), "-compose", "difference", "-composite",
+         "-colorspace", "gray", "-threshold", "0", "-format", "%@", "info:"],
+        capture_output=True, text=True, check=True).stdout
+    size, x, y = out.strip().split("+")
+    w, h = size.split("x")
+    return int(x), int(y), int(w), int(h)

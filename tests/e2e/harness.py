@@ -3,6 +3,19 @@ the mouse and keys, ImageMagick's import for screenshots.
 
 Each test gets a display of its own and a program folder of its own, so the settings file
 starts fresh and tests can run side by side.
+
+What the program asks the desktop to open is recorded at the process boundary, never
+inside the program:
+- Linux build: stand-ins for xdg-open, gio, kde-open, … and for the desktop's settings
+  programs on PATH append their arguments to a log; a private D-Bus session bus with
+  dbus-monitor records the file manager's ShowFolders call (no file manager answers it,
+  so the program then falls back to the default open, which the xdg-open stand-in records).
+- Windows build under Wine: Wine's own shell is the file manager. Its trace of
+  ShellExecute (WINEDEBUG trace+exec) gives each request's verb and file exactly as the
+  program passed them; an open folder also shows up as a Wine explorer window titled with
+  the folder's name (see Display.window_names). Wine's Shell.Application.Open is a stub
+  that only notes its argument (fixme+shell), which is how the Control Panel and Recycle
+  Bin requests are seen. URLs would go to winebrowser and on to the xdg-open stand-in.
 """
 import os
 import re
@@ -11,11 +24,22 @@ import signal
 import subprocess
 import tempfile
 import time
+import urllib.parse
+from collections import namedtuple
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 INI_NAME = "ころぽんナビ.ini"
 README_NAME = "お読み.txt"
+# The desktops' settings programs the Linux build looks for; each gets a stand-in.
+SETTINGS_PROGRAMS = ("systemsettings", "gnome-control-center", "xfce4-settings-manager",
+                     "lxqt-config", "cinnamon-settings", "mate-control-center")
+OPENERS = ("xdg-open", "gio", "kde-open", "gnome-open", "exo-open")
+
+# One request to the desktop: kind is "default" (the item's default action), "explore"
+# (the file manager's own view), "open" (the verb "open"), "settings" (the settings
+# program) or "shell-folder" (Shell.Application.Open, target the folder number).
+Open = namedtuple("Open", "kind target")
 
 
 def wait_for(predicate, timeout=10.0, step=0.1, what="condition"):
@@ -29,6 +53,42 @@ def wait_for(predicate, timeout=10.0, step=0.1, what="condition"):
         time.sleep(step)
 
 
+def changed_pixels(before, after):
+    """How many pixels differ between two pictures of the same size."""
+    out = subprocess.run(["compare", "-metric", "AE", str(before), str(after), "null:"],
+                         capture_output=True, text=True)
+    return int(float(out.stderr.split()[0]))
+
+
+def crop(picture, rect, out):
+    x, y, w, h = rect
+    subprocess.run(["convert", str(picture), "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(out)],
+                   check=True)
+    return Path(out)
+
+
+def changed_rows(before, after):
+    """The rows (y) in which two pictures of the same size differ."""
+    height = image_size(before)[1]
+    out = subprocess.run(
+        ["convert", str(before), str(after), "-compose", "difference", "-composite",
+         "-colorspace", "gray", "-threshold", "0", "-scale", f"1x{height}!", "-depth", "8",
+         "txt:-"], capture_output=True, text=True, check=True).stdout
+    rows = []
+    for line in out.splitlines()[1:]:
+        m = re.match(r"0,(\d+): \((\d+)", line)
+        if m and int(m.group(2)) > 0:
+            rows.append(int(m.group(1)))
+    return rows
+
+
+def image_size(picture):
+    out = subprocess.run(["identify", "-format", "%w %h", str(picture)], capture_output=True,
+                         text=True, check=True).stdout
+    w, h = out.split()
+    return int(w), int(h)
+
+
 class Display:
     """An Xvfb server with trayer docked at the top right."""
 
@@ -36,7 +96,8 @@ class Display:
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp"], pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+             "-nolisten", "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
             number = pipe.readline().strip()
@@ -48,7 +109,8 @@ class Display:
              "--height", "32", "--SetDockType", "true", "--transparent", "false",
              "--tint", "0xd0d0d0"], env=self.env, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
-        wait_for(lambda: self.panel() is not None, what="the trayer panel")
+        # A busy machine can take a while to bring up the panel.
+        wait_for(lambda: self.panel() is not None, timeout=30, what="the trayer panel")
 
     def close(self):
         for proc in (self.trayer, self.xvfb):
@@ -98,16 +160,42 @@ class Display:
                     icons.append((x, y, w, h))
         return icons
 
+    def window_names(self):
+        """{window id: name} of the visible top-level windows."""
+        out = self.run("xdotool", "search", "--onlyvisible", "--name", ".", check=False)
+        names = {}
+        for w in out.stdout.split():
+            name = self.run("xdotool", "getwindowname", w, check=False)
+            if name.returncode == 0:
+                names[int(w)] = name.stdout.rstrip("\n")
+        return names
+
     def visible_windows(self, title):
         """Visible windows whose name is exactly `title` (xdotool's own regular expressions
         do not match Japanese text reliably, so the names are compared here)."""
-        out = self.run("xdotool", "search", "--onlyvisible", "--name", ".", check=False)
-        found = []
-        for w in out.stdout.split():
-            name = self.run("xdotool", "getwindowname", w, check=False).stdout.rstrip("\n")
-            if name == title:
-                found.append(int(w))
-        return found
+        return [w for w, name in self.window_names().items() if name == title]
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window, or None once it is gone."""
+        out = self.run("xdotool", "getwindowgeometry", "--shell", str(window), check=False)
+        values = dict(line.split("=", 1) for line in out.stdout.split() if "=" in line)
+        if out.returncode != 0 or "X" not in values:
+            return None
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def dismiss_message(self, window, build):
+        """Presses OK in a message box."""
+        if build == "windows":
+            # Wine takes keys only for the window it holds active, which with several boxes
+            # from several processes is not the one X gave the focus to; a click on the
+            # button works for any box. OK sits centred at the bottom of the box.
+            rect = self.geometry(window)
+            if rect:
+                x, y, w, h = rect
+                self.click(x + w // 2, y + h - 25)
+        else:
+            self.run("xdotool", "windowfocus", "--sync", str(window), check=False)
+            self.keys("Return")
 
     # --- input ---------------------------------------------------------------------------
     def click(self, x, y, button=1):
@@ -125,7 +213,27 @@ class Display:
             time.sleep(delay)
 
     def type_text(self, text):
-        self.run("xdotool", "type", "--delay", "30", text)
+        """Types text into the focused window, Japanese included.
+
+        For a character outside the keyboard map xdotool maps a spare key for one press and
+        restores it at once; a client that reads the map late then loses the character. So
+        each such character gets a spare key of its own first (xmodmap), and xdotool finds
+        it already on the keyboard."""
+        spare = [int(line.split()[1]) for line in self.run("xmodmap", "-pke").stdout.splitlines()
+                 if line.strip().endswith("=") and int(line.split()[1]) > 8]
+        mapped, chunk = {}, ""
+        for ch in text:
+            if ord(ch) > 126 and ch not in mapped:
+                if len(mapped) == len(spare):  # all spare keys taken: type, then reuse them
+                    self.run("xdotool", "type", "--delay", "40", chunk)
+                    mapped, chunk = {}, ""
+                keycode = spare[len(mapped)]
+                mapped[ch] = keycode
+                self.run("xmodmap", "-e", f"keycode {keycode} = U{ord(ch):04X} U{ord(ch):04X}")
+            chunk += ch
+        if chunk:
+            time.sleep(0.2 if mapped else 0)
+            self.run("xdotool", "type", "--delay", "40", chunk)
 
     # --- pictures ------------------------------------------------------------------------
     def screenshot(self, path):
@@ -134,20 +242,31 @@ class Display:
         self.run("import", "-window", "root", str(path))
         return path
 
+    def region_shot(self, path, rect):
+        x, y, w, h = rect
+        path = Path(path)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        self.run("import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(path))
+        return path
+
     def changed_pixels(self, before, after):
-        """How many pixels differ between two screenshots."""
-        out = subprocess.run(["compare", "-metric", "AE", str(before), str(after), "null:"],
-                             capture_output=True, text=True)
-        return int(float(out.stderr.split()[0]))
+        return changed_pixels(before, after)
 
     # --- clipboard -----------------------------------------------------------------------
-    def clipboard(self):
-        return self.run("xclip", "-selection", "clipboard", "-o", check=False).stdout
+    def clipboard(self, target="UTF8_STRING"):
+        return self.run("xclip", "-selection", "clipboard", "-t", target, "-o",
+                        check=False).stdout
 
-    def set_clipboard(self, text, target="UTF8_STRING"):
+    def set_clipboard(self, data, target="UTF8_STRING"):
+        """Puts text or bytes on the clipboard, offered only as `target`. xclip stays in the
+        background serving it until another program takes the clipboard or the display
+        closes."""
         proc = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", target, "-i"],
                                 stdin=subprocess.PIPE, env=self.env)
-        proc.communicate(text.encode("utf-8") if isinstance(text, str) else text)
+        proc.communicate(data.encode("utf-8") if isinstance(data, str) else data)
+        wait_for(lambda: self.run("xclip", "-selection", "clipboard", "-t", "TARGETS", "-o",
+                                  check=False).stdout.find(target) >= 0,
+                 what="the clipboard to be taken")
 
 
 class Program:
@@ -167,16 +286,21 @@ class Program:
         self.home = self.dir / "home"
         (self.home / "Documents").mkdir(parents=True, exist_ok=True)
         self.opened_log = self.dir / "opened.log"
+        self.bus_log = self.dir / "bus.log"
+        self.output_log = self.dir / "output.log"
         self.env = dict(display.env, HOME=str(self.home), XDG_CONFIG_HOME=str(self.home / ".config"),
                         XDG_RUNTIME_DIR=str(self.dir / "run"), TMPDIR=str(self.dir / "tmp") + "/")
         (self.dir / "run").mkdir(mode=0o700, exist_ok=True)
         (self.dir / "tmp").mkdir(exist_ok=True)
+        self._helpers = []
+        self._output = None
+        self._stopped = False
         if recorder:
             # The file manager is replaced at the process boundary: stand-ins on PATH that
             # record what the program asked to open.
             bindir = self.dir / "bin"
             bindir.mkdir(exist_ok=True)
-            for tool in ("xdg-open", "gio", "kde-open", "gnome-open", "exo-open"):
+            for tool in OPENERS + SETTINGS_PROGRAMS:
                 stub = bindir / tool
                 stub.write_text(f'#!/bin/sh\nprintf "%s\\n" "{tool} $*" >> "{self.opened_log}"\n')
                 stub.chmod(0o755)
@@ -184,18 +308,69 @@ class Program:
             # No desktop detected: Qt then opens files and folders through xdg-open.
             self.env.pop("XDG_CURRENT_DESKTOP", None)
             self.env.pop("DESKTOP_SESSION", None)
-            self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent"
+            if build == "linux":
+                self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus()
+            else:
+                self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent"
+                # The shell's requests, as Wine's shell sees them (see the module's notes).
+                self.env["WINEDEBUG"] = "-all,trace+exec,fixme+shell"
         self.proc = None
+
+    def _start_bus(self):
+        read_fd, write_fd = os.pipe()
+        bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+             f"--address=unix:path={self.dir / 'run' / 'bus'}", f"--print-address={write_fd}"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            address = pipe.readline().strip()
+        self._helpers.append(bus)
+        log = open(self.bus_log, "w")
+        monitor = subprocess.Popen(
+            ["dbus-monitor", "--address", address,
+             "type='method_call',interface='org.freedesktop.FileManager1'"],
+            stdout=log, stderr=subprocess.DEVNULL)
+        log.close()
+        self._helpers.append(monitor)
+        # The monitor is listening once the bus has told it its name.
+        wait_for(lambda: "NameAcquired" in self.bus_log.read_text(), what="dbus-monitor")
+        return address
+
+    # --- paths and settings --------------------------------------------------------------
+    def native(self, path):
+        """A folder of this machine as the program names it: Wine sees / as drive Z:."""
+        path = str(path)
+        if self.build == "windows" and path.startswith("/"):
+            return "Z:" + path.replace("/", "\\")
+        return path
+
+    @property
+    def separator(self):
+        return "\\" if self.build == "windows" else "/"
 
     @property
     def ini(self):
         return self.dir / INI_NAME
 
+    @property
+    def encoding(self):
+        """The settings file's encoding: the ANSI code page (Shift_JIS) or UTF-8."""
+        return "cp932" if self.build == "windows" else "utf-8"
+
     def ini_text(self):
         if not self.ini.exists():
             return None
-        data = self.ini.read_bytes()
-        return data.decode("cp932" if self.build == "windows" else "utf-8")
+        return self.ini.read_bytes().decode(self.encoding)
+
+    def write_ini(self, sections):
+        """Writes a settings file as the user's editor would: {section: {key: value}}."""
+        newline = "\r\n" if self.build == "windows" else "\n"
+        lines = []
+        for section, keys in sections.items():
+            lines.append(f"[{section}]")
+            lines += [f"{k}={v}" for k, v in keys.items()]
+        self.ini.write_bytes((newline.join(lines) + newline).encode(self.encoding))
 
     def ini_value(self, section, key):
         text = self.ini_text()
@@ -212,17 +387,59 @@ class Program:
                     return v.strip()
         return None
 
+    # --- what the program asked for ------------------------------------------------------
     def opened(self):
+        """The raw lines of the PATH stand-ins."""
         return self.opened_log.read_text().splitlines() if self.opened_log.exists() else []
 
+    def opens(self):
+        """Every request to the desktop so far, as Open records, in the program's terms
+        (native paths)."""
+        records = []
+        for line in self.opened():
+            tool, _, args = line.partition(" ")
+            if tool in SETTINGS_PROGRAMS:
+                records.append(Open("settings", tool))
+            elif tool in OPENERS:
+                records.append(Open("default", self._url_target(args.split(" ")[-1])))
+        if self.bus_log.exists():
+            text = self.bus_log.read_text()
+            for call in re.finditer(r"member=ShowFolders\n\s+array \[\n((?:\s+string \".*\"\n)*)",
+                                    text):
+                for uri in re.findall(r'string "(.*)"', call.group(1)):
+                    records.append(Open("explore", self._url_target(uri)))
+        if self.build == "windows" and self.output_log.exists():
+            text = self.output_log.read_text(errors="replace")
+            pattern = (r"trace:exec:SHELL_execute mask=\S+ hwnd=\S+ verb=(\S+) "
+                       r"file=L\"((?:[^\"\\]|\\.)*)\""
+                       r"|fixme:shell:ShellDispatch_Open \(\S+ \{VT_I[24]: (\d+)\}\)")
+            for m in re.finditer(pattern, text):
+                if m.group(3) is not None:
+                    records.append(Open("shell-folder", int(m.group(3))))
+                    continue
+                verb = m.group(1)
+                kind = "default" if verb == "(null)" else unescape_wine(verb[2:-1]).lower()
+                records.append(Open(kind, unescape_wine(m.group(2))))
+        return records
+
+    @staticmethod
+    def _url_target(url):
+        if url.startswith("file://"):
+            return urllib.parse.unquote(urllib.parse.urlparse(url).path)
+        return url
+
+    # --- the process ---------------------------------------------------------------------
     def command(self):
         if self.build == "windows":
             return [str(ROOT / "scripts" / "wine-run"), str(self.exe)]
         return [str(self.exe)]
 
     def start(self, wait_icon=True):
+        # Output goes to a file: Wine's trace can be long, and a full pipe would stall it.
+        self._output = open(self.output_log, "ab")
+        self._stopped = False
         self.proc = subprocess.Popen(self.command(), env=self.env, cwd=self.dir,
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                     stdout=self._output, stderr=subprocess.STDOUT)
         if wait_icon:
             wait_for(lambda: self.display.tray_icons() or self.proc.poll() is not None,
                      timeout=60, what="the program's tray icon")
@@ -232,11 +449,11 @@ class Program:
         return self
 
     def output(self):
-        try:
-            out, _ = self.proc.communicate(timeout=1)
-            return out.decode("utf-8", "replace")
-        except subprocess.TimeoutExpired:
-            return ""
+        return self.output_log.read_bytes().decode("utf-8", "replace") \
+            if self.output_log.exists() else ""
+
+    def alive(self):
+        return self.proc is not None and self.proc.poll() is None
 
     def wait_exit(self, timeout=20):
         return self.proc.wait(timeout)
@@ -248,11 +465,42 @@ class Program:
                 self.proc.wait(5)
             except subprocess.TimeoutExpired:
                 self.proc.kill()
+                self.proc.wait(5)
+        if self._output:
+            self._output.close()
+            self._output = None
+        if self.proc is None or self._stopped:
+            return
+        self._stopped = True
         if self.build == "windows":
             # The program's own Wine processes end with it; make sure the wineserver does not
-            # keep a stale instance alive for the next test.
+            # keep a stale instance (or an explorer window it opened) alive for the next test.
             subprocess.run([str(ROOT / "scripts" / "wine-run"), "wineboot", "-k"],
                            env=self.env, capture_output=True, timeout=30)
+        # The next program in this display must not mistake the old icon for its own.
+        try:
+            wait_for(lambda: not self.display.tray_icons(), what="the old icon to go")
+        except TimeoutError:
+            pass
+
+    def close(self):
+        self.stop()
+        for helper in reversed(self._helpers):
+            if helper.poll() is None:
+                helper.terminate()
+                try:
+                    helper.wait(5)
+                except subprocess.TimeoutExpired:
+                    helper.kill()
+        self._helpers = []
+
+
+def unescape_wine(text):
+    """Undoes Wine's debug quoting of a wide string: \\\\ \\" \\n \\r \\t and \\XXXX."""
+    def one(m):
+        s = m.group(1)
+        return {"\\": "\\", '"': '"', "n": "\n", "r": "\r", "t": "\t"}.get(s) or chr(int(s, 16))
+    return re.sub(r"\\([\\\"nrt]|[0-9a-fA-F]{4})", one, text)
 
 
 def artifacts_dir(build):

@@ -47,8 +47,7 @@ class TrayTest(E2ECase):
                                    timeout=60, what="the refusal message")
         # The message text is drawn inside the box: the screenshot under build/ shows it.
         self.shot("refusal")
-        self.display.run("xdotool", "windowfocus", "--sync", str(windows[0]), check=False)
-        self.display.keys("Return")
+        self.display.dismiss_message(windows[0], BUILD)
         self.assertEqual(second.wait_exit(30), 0)
         self.assertEqual(len(self.display.tray_icons()), 1)
         self.assertEqual(first.ini_value("データ", "起動回数"), "1")
@@ -65,8 +64,7 @@ class TrayTest(E2ECase):
         deadline = time.monotonic() + 90
         while sum(p.poll() is None for p in procs) > 1 and time.monotonic() < deadline:
             for w in self.display.visible_windows("ころぽんナビ"):
-                self.display.run("xdotool", "windowfocus", "--sync", str(w), check=False)
-                self.display.keys("Return")
+                self.display.dismiss_message(w, BUILD)
             time.sleep(0.3)
         self.assertEqual(sum(p.poll() is None for p in procs), 1)
         self.assertEqual(len(self.display.tray_icons()), 1)
