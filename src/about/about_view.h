@@ -54,8 +54,9 @@ class AboutView {
  public:
   virtual ~AboutView() = default;
   // Makes the native window, hidden, showing `design`, with the focus on 決定 for when it
-  // is shown. Its events go to `events` until Destroy.
-  virtual void Create(const AboutContent& design, AboutEvents& events) = 0;
+  // is shown. Its events go to `events` until Destroy. False when the platform could make
+  // no window; nothing is left over then.
+  virtual bool Create(const AboutContent& design, AboutEvents& events) = 0;
   // Shows the content; called after every change.
   virtual void Render(const AboutContent& content) = 0;
   // The window's drawing surface; valid between Create and Destroy.

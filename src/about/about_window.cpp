@@ -37,7 +37,9 @@ void AboutWindow::ShowAbout() {
   if (state_ == AboutState::Open) return;  // one window; the load step does not run again
   content_ = DesignContent();
   link_ = ContactEntries()[kFirstContact].link;
-  ports_.view.Create(content_, *this);
+  // Without a window there is nothing to show, and nothing that would keep the program
+  // alive after exit.
+  if (!ports_.view.Create(content_, *this)) return;
   // Open from here on, so that a 情報 handled inside the load step's event pass finds the
   // window there and makes no second one.
   state_ = AboutState::Open;

@@ -76,13 +76,15 @@ class FakeAboutView : public AboutView {
  public:
   explicit FakeAboutView(EventLog& log) : log_(log), surface_(&log) {}
 
-  void Create(const AboutContent& design, AboutEvents& events) override {
+  bool Create(const AboutContent& design, AboutEvents& events) override {
     log_.Add("view.create");
     ++creates;
+    if (fail_create) return false;
     exists = true;
     events_ = &events;
     rendered = design;
     surface_.calls.clear();  // a new window starts with an empty surface
+    return true;
   }
   void Render(const AboutContent& content) override {
     log_.Add("view.render");
@@ -108,6 +110,7 @@ class FakeAboutView : public AboutView {
   int renders = 0;
   bool exists = false;
   bool shown = false;
+  bool fail_create = false;
   AboutContent rendered;
 
  private:

@@ -268,6 +268,18 @@ TEST_F(AboutWindowTest, CloseUnloadsAndTheNextOpeningStartsFromTheDesign) {
   EXPECT_EQ(about.Link(), ContactEntries()[0].link);
 }
 
+TEST_F(AboutWindowTest, NoWindowCouldBeMade) {
+  view.fail_create = true;
+  about.ShowAbout();
+  EXPECT_FALSE(about.AboutOpen()) << "exit must not wait for a window that is not there";
+  EXPECT_EQ(log.Count("pump.pending"), 0);
+  EXPECT_EQ(log.Count("view.show"), 0);
+  EXPECT_TRUE(view.surface().calls.empty());
+  view.fail_create = false;
+  about.ShowAbout();
+  EXPECT_TRUE(about.AboutOpen()) << "the next 情報 tries again";
+}
+
 TEST_F(AboutWindowTest, EventsOfAClosedWindowDoNothing) {
   about.ShowAbout();
   about.OnCloseClicked();

@@ -344,7 +344,7 @@ QtAboutWindow::~QtAboutWindow() {
   if (widget_ != nullptr) delete widget_.data();
 }
 
-void QtAboutWindow::Create(const AboutContent& design, AboutEvents& events) {
+bool QtAboutWindow::Create(const AboutContent& design, AboutEvents& events) {
   Destroy();
   const qreal ratio = qApp->devicePixelRatio();
   surface_ =
@@ -353,6 +353,7 @@ void QtAboutWindow::Create(const AboutContent& design, AboutEvents& events) {
   widget_ = new QtAboutWidget(design, events, *surface_, main_icon_, program_icon_);
   QtAboutWidget* widget = widget_.data();
   surface_->OnChanged([widget] { widget->update(); });
+  return true;
 }
 
 void QtAboutWindow::Render(const AboutContent& content) {

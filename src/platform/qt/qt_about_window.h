@@ -28,7 +28,7 @@ class QtAboutWindow final : public AboutView {
   QtAboutWindow(const QtAboutWindow&) = delete;
   QtAboutWindow& operator=(const QtAboutWindow&) = delete;
 
-  void Create(const AboutContent& design, AboutEvents& events) override;
+  bool Create(const AboutContent& design, AboutEvents& events) override;
   void Render(const AboutContent& content) override;
   Surface& Drawing() override;
   void Show() override;

@@ -75,7 +75,7 @@ POINT Win32AboutWindow::Logical(int x, int y) const {
   return {static_cast<LONG>(std::floor(x * scale)), static_cast<LONG>(std::floor(y * scale))};
 }
 
-void Win32AboutWindow::Create(const AboutContent& design, AboutEvents& events) {
+bool Win32AboutWindow::Create(const AboutContent& design, AboutEvents& events) {
   Destroy();
   events_ = &events;
   content_ = design;
@@ -88,7 +88,10 @@ void Win32AboutWindow::Create(const AboutContent& design, AboutEvents& events) {
   window_ =
       CreateWindowExW(kExStyle, kClassName, Wide(kAboutWindowName), kStyle, kDesignLeft, kDesignTop,
                       kClientWidth, kClientHeight, nullptr, nullptr, instance_, this);
-  if (window_ == nullptr) return;
+  if (window_ == nullptr) {
+    events_ = nullptr;
+    return false;
+  }
   dpi_ = WindowDpi(window_);
   PlaceWindow();
 
@@ -130,6 +133,7 @@ void Win32AboutWindow::Create(const AboutContent& design, AboutEvents& events) {
   PlaceControls();
   Measure();
   last_focus_ = Control(kCloseId);
+  return true;
 }
 
 void Win32AboutWindow::PlaceWindow() {

@@ -29,7 +29,7 @@ class Win32AboutWindow final : public AboutView {
   Win32AboutWindow(const Win32AboutWindow&) = delete;
   Win32AboutWindow& operator=(const Win32AboutWindow&) = delete;
 
-  void Create(const AboutContent& design, AboutEvents& events) override;
+  bool Create(const AboutContent& design, AboutEvents& events) override;
   void Render(const AboutContent& content) override;
   Surface& Drawing() override;
   void Show() override;
