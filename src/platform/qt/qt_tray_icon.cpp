@@ -1,5 +1,8 @@
 #include "platform/qt/qt_tray_icon.h"
 
+#include <QImageReader>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QString>
 #include <array>
 
@@ -12,6 +15,20 @@ namespace {
 constexpr std::array<int, 8> kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
 constexpr std::int32_t kRightButtonMessage = 516;
 constexpr std::int32_t kLeftButtonMessage = 513;
+
+// One of the build's own PNG images, decoded once and shared by every icon made of it (the
+// window icon, the tray's normal image and the about window's copy are the same picture).
+QPixmap BuiltInPng(const QString& path) {
+  QPixmap pixmap;
+  if (QPixmapCache::find(path, &pixmap)) return pixmap;
+  QImageReader reader(path, "png");
+  // Even when told the format, a reader that may guess loads every image-format plugin to
+  // offer it the file, and they stay loaded for good: about 1 MB of the program's memory.
+  reader.setAutoDetectImageFormat(false);
+  pixmap = QPixmap::fromImage(reader.read());
+  QPixmapCache::insert(path, pixmap);
+  return pixmap;
+}
 
 }  // namespace
 
@@ -31,13 +48,13 @@ QIcon TrayImageIcon(TrayImage image) {
                                                 : QStringLiteral(":/icons/tray-normal-");
   QIcon icon;
   for (int size : kIconSizes) {
-    icon.addFile(stem + QString::number(size) + QStringLiteral(".png"), QSize(size, size));
+    icon.addPixmap(BuiltInPng(stem + QString::number(size) + QStringLiteral(".png")));
   }
   return icon;
 }
 
 QtTrayIcon::QtTrayIcon()
-    : normal_(TrayImageIcon(TrayImage::Normal)), busy_(TrayImageIcon(TrayImage::Busy)) {
+    : normal_(TrayImageIcon(TrayImage::Normal)) {
   // No context menu is attached: the right button's menu is the core's folder menu, popped
   // up through the activation like the left button's.
   QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_,
@@ -52,15 +69,23 @@ void QtTrayIcon::SetMessageHandler(std::function<void(std::int32_t)> handler) {
 }
 
 bool QtTrayIcon::Add(TrayImage image, const std::u16string& tip) {
-  icon_.setIcon(image == TrayImage::Busy ? busy_ : normal_);
+  icon_.setIcon(Image(image));
   icon_.setToolTip(ToQString(tip));
   icon_.show();
   return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool QtTrayIcon::Modify(TrayImage image) {
-  icon_.setIcon(image == TrayImage::Busy ? busy_ : normal_);
+  icon_.setIcon(Image(image));
   return icon_.isVisible();
+}
+
+const QIcon& QtTrayIcon::Image(TrayImage image) {
+  if (image == TrayImage::Normal) return normal_;
+  // The busy image is made at the first folder command; a program that is only started
+  // never holds it.
+  if (busy_.isNull()) busy_ = TrayImageIcon(TrayImage::Busy);
+  return busy_;
 }
 
 bool QtTrayIcon::Delete() {

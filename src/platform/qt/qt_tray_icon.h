@@ -30,6 +30,8 @@ class QtTrayIcon final : public TrayIcon {
   bool Delete() override;
 
  private:
+  const QIcon& Image(TrayImage image);
+
   QSystemTrayIcon icon_;
   QIcon normal_;
   QIcon busy_;
