@@ -1,0 +1,119 @@
+"""The .deb: its control fields, `dpkg -i`, the program from PATH, `dpkg -r` leaving
+nothing behind. Installs into this machine's /usr, so it needs root (or sudo without a
+password) and leaves alone a koropon-navi the machine already has installed."""
+import io
+import os
+import re
+import shutil
+import subprocess
+import tarfile
+import tempfile
+import unittest
+from pathlib import Path
+
+import install_common as ic
+
+ROOT = ic.root_command()
+PACKAGE = "koropon-navi"
+
+
+def dpkg_status():
+    out = subprocess.run(["dpkg-query", "-W", "-f=${Status}", PACKAGE], capture_output=True,
+                         text=True)
+    return out.stdout if out.returncode == 0 else "not known"
+
+
+def not_installed(status):
+    """Neither installed nor leaving configuration files behind."""
+    return status == "not known" or status.endswith(" not-installed")
+
+
+def control_field(deb, field):
+    return subprocess.run(["dpkg-deb", "-f", str(deb), field], capture_output=True, text=True,
+                          check=True).stdout.strip()
+
+
+class Package(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.out = Path(tempfile.mkdtemp(prefix="koropon-deb-"))
+        cls.deb = ic.cpack("DEB", cls.out)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.out, ignore_errors=True)
+
+    def test_control_fields(self):
+        rows = [("Package", PACKAGE), ("Version", ic.VERSION), ("Section", "utils"),
+                ("Maintainer", "ころぽんナビ developers <koropon@example.com>"),
+                ("Recommends", "xdg-utils")]
+        for field, want in rows:
+            with self.subTest(field=field):
+                self.assertEqual(control_field(self.deb, field), want)
+        # Depends is worked out from the libraries the program links with.
+        depends = control_field(self.deb, "Depends")
+        for library in ("libc6", "libstdc++6", "libqt6core6", "libqt6widgets6", "libqt6dbus6"):
+            with self.subTest(depends=library):
+                self.assertRegex(depends, rf"(^|, ){re.escape(library)} \(>= [^)]+\)")
+        self.assertIn("Licence: MIT", control_field(self.deb, "Description"))
+
+    def test_contents_are_the_install_tree_under_usr(self):
+        listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", str(self.deb)],
+                                 capture_output=True, check=True).stdout
+        with tarfile.open(fileobj=io.BytesIO(listing)) as tar:
+            members = tar.getmembers()
+        files = {m.name.removeprefix("./") for m in members if not m.isdir()}
+        self.assertEqual(files, ic.expected_files("/usr"))
+        self.assertEqual({(m.uid, m.gid) for m in members}, {(0, 0)}, "files belong to root")
+
+    @unittest.skipIf(ROOT is None, "dpkg -i needs root or sudo without a password")
+    @unittest.skipIf(shutil.which("dpkg") is None, "not a dpkg system")
+    def test_installs_runs_and_removes_cleanly(self):
+        if not not_installed(dpkg_status()):
+            self.skipTest(f"{PACKAGE} is already known to dpkg here ({dpkg_status()}); "
+                          "the test will not touch it")
+        self.addCleanup(subprocess.run, [*ROOT, "dpkg", "--purge", PACKAGE], capture_output=True)
+        install = subprocess.run([*ROOT, "dpkg", "-i", str(self.deb)], capture_output=True,
+                                 text=True)
+        self.assertEqual(install.returncode, 0, install.stdout + install.stderr)
+        self.assertEqual(dpkg_status(), "install ok installed")
+
+        listed = subprocess.run(["dpkg", "-L", PACKAGE], capture_output=True, text=True,
+                                check=True).stdout.splitlines()
+        ours = ic.expected_files("/usr")
+        self.assertLessEqual({"/" + f for f in ours}, set(listed))
+        for name in sorted(ours):
+            with self.subTest(installed=name):
+                self.assertTrue(os.path.lexists("/" + name))
+        self.assertTrue(ic.is_stripped(f"/usr/{ic.LIB_DIR}/{ic.PROGRAM}"))
+        self.assertEqual(shutil.which(ic.PROGRAM, path="/usr/bin"), f"/usr/bin/{ic.PROGRAM}")
+        self.assertEqual(Path(f"/usr/bin/{ic.PROGRAM}").resolve(),
+                         Path(f"/usr/{ic.LIB_DIR}/{ic.PROGRAM}"))
+
+        self.run_from_path()
+
+        remove = subprocess.run([*ROOT, "dpkg", "-r", PACKAGE], capture_output=True, text=True)
+        self.assertEqual(remove.returncode, 0, remove.stdout + remove.stderr)
+        # No configuration files, so removal leaves nothing for a purge either.
+        self.assertTrue(not_installed(dpkg_status()), dpkg_status())
+        left = [name for name in listed if name.startswith(
+                    (f"/usr/{ic.LIB_DIR}", "/usr/share/doc/koropon-navi"))
+                or (name in {"/" + f for f in ours})]
+        self.assertEqual([name for name in left if os.path.lexists(name)], [])
+
+    def run_from_path(self):
+        """The installed command, found on PATH, starts and shows its icon; /usr is not the
+        user's to write, so the settings go to the user's configuration folder."""
+        display = ic.harness.Display()
+        self.addCleanup(display.close)
+        user = ic.UserRun(display, [ic.PROGRAM])
+        self.addCleanup(user.close)
+        user.start()
+        ini = user.config / "koropon-navi" / ic.harness.INI_NAME
+        ic.harness.wait_for(ini.exists, timeout=15, what=f"the settings file {ini}")
+        self.assertFalse(Path(f"/usr/{ic.LIB_DIR}/{ic.harness.INI_NAME}").exists())
+        user.stop()
+
+
+if __name__ == "__main__":
+    ic.main()

@@ -1,0 +1,63 @@
+"""The program installed into a prefix that belongs to root, run by an ordinary user: the
+settings go to $XDG_CONFIG_HOME/koropon-navi, and "このフォルダ" and "へるぷ" still reach
+the installed program folder and its readme. Needs root (or sudo without a password) for
+the install."""
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+import install_common as ic
+
+ROOT = ic.root_command()
+
+
+@unittest.skipIf(ROOT is None, "needs root or sudo without a password for a root-owned prefix")
+class RootOwnedPrefix(unittest.TestCase):
+    def setUp(self):
+        # Under /tmp, whatever TMPDIR says: every user must be able to reach the prefix.
+        self.base = Path(tempfile.mkdtemp(prefix="koropon-prefix-", dir="/tmp"))
+        self.base.chmod(0o755)
+        self.addCleanup(subprocess.run, [*ROOT, "rm", "-rf", str(self.base)])
+        self.prefix = self.base / "usr"
+        ic.install(None, self.prefix, sudo=ROOT)
+        self.lib = self.prefix / ic.LIB_DIR
+        self.display = ic.harness.Display()
+        self.addCleanup(self.display.close)
+        self.user = ic.UserRun(self.display, [str(self.prefix / "bin" / ic.PROGRAM)])
+        self.addCleanup(self.user.close)
+
+    def test_settings_in_config_home_and_folder_commands_reach_the_install(self):
+        self.assertEqual(self.lib.stat().st_uid, 0)
+        self.assertEqual(self.lib.stat().st_mode & 0o777, 0o755)
+        before = sorted(p.name for p in self.lib.iterdir())
+
+        # Started through the link in bin, as a desktop entry or a shell would.
+        self.user.start()
+        ini = self.user.config / "koropon-navi" / ic.harness.INI_NAME
+        ic.harness.wait_for(ini.exists, timeout=15, what=f"the settings file {ini}")
+
+        rows = [
+            (ic.FOLDER_BUTTON, ic.downs(ic.FOLDER_MENU, ic.THIS_FOLDER), self.lib),
+            (ic.SETTINGS_BUTTON, ic.downs(ic.SETTINGS_MENU, "へるぷ"),
+             self.lib / ic.harness.README_NAME),
+        ]
+        for count, (button, downs, target) in enumerate(rows, start=1):
+            with self.subTest(target=target.name):
+                self.user.choose(button, downs)
+                self.user.wait_opened(count)
+                self.assertEqual(self.user.opened_paths()[count - 1], str(target),
+                                 self.user.opened_urls())
+                # A folder command shows the busy image for a second; let it pass.
+                time.sleep(1.5)
+
+        self.user.choose(ic.SETTINGS_BUTTON, ic.downs(ic.SETTINGS_MENU, "終了"))
+        self.assertEqual(self.user.proc.wait(30), 0, self.user.text_output())
+        self.assertTrue(ini.exists())
+        self.assertEqual(sorted(p.name for p in self.lib.iterdir()), before,
+                         "the program wrote into its root-owned folder")
+
+
+if __name__ == "__main__":
+    ic.main()
