@@ -37,11 +37,8 @@ class Package(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.out = Path(tempfile.mkdtemp(prefix="koropon-deb-"))
+        cls.addClassCleanup(shutil.rmtree, cls.out, True)
         cls.deb = ic.cpack("DEB", cls.out)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.out, ignore_errors=True)
 
     def test_control_fields(self):
         rows = [("Package", PACKAGE), ("Version", ic.VERSION), ("Section", "utils"),

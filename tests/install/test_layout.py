@@ -35,15 +35,12 @@ class InstallTree(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.root = Path(tempfile.mkdtemp(prefix="koropon-layout-"))
+        cls.addClassCleanup(shutil.rmtree, cls.root, True)
         cls.trees = {}
         for prefix in cls.PREFIXES:
             destdir = cls.root / prefix.strip("/").replace("/", "_")
             ic.install(destdir, prefix)
             cls.trees[prefix] = destdir / prefix.strip("/")
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.root, ignore_errors=True)
 
     def test_installs_exactly_the_expected_files(self):
         for prefix, tree in self.trees.items():
