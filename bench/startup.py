@@ -3,7 +3,8 @@
 
 Both programs are started alternately in the same virtual display with trayer as the tray
 host, a session bus and the runtime directory on tmpfs (benchlib.Session). Start-up time
-runs from the process start to its icon being docked in the tray; peak memory is the
+runs from the process start to its icon being docked in the tray, as the X server reports
+the icon's mapping into the panel (nothing polls the server meanwhile); peak memory is the
 process's high-water resident set (VmHWM) one second after that.
 
 Usage: bench/startup.py <koropon-navi> <baseline_tray> [runs]
@@ -21,19 +22,28 @@ from benchlib import harness
 GOAL = 1.15
 
 
-def measure(display, command, env, cwd, after_stop=None):
+def measure(display, command, env, cwd, after_stop=None, watch=None):
+    """(seconds to the icon docked, peak resident KB). With a DockWatch the docking is the
+    X server's notice of it; without, the tray is polled."""
     before = len(display.tray_icons())
     start = time.perf_counter()
     proc = subprocess.Popen(command, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
-    while len(display.tray_icons()) <= before:
-        if proc.poll() is not None:
-            raise RuntimeError(f"{command[0]} ended before its icon appeared")
-        if time.perf_counter() - start > 30:
-            benchlib.stop(proc)
-            raise TimeoutError(f"{command[0]}: no tray icon after 30 s")
-        time.sleep(0.002)
-    elapsed = time.perf_counter() - start
+    try:
+        if watch:
+            elapsed = watch.docked_after(start, proc) - start
+        else:
+            while len(display.tray_icons()) <= before:
+                if proc.poll() is not None:
+                    raise RuntimeError(f"{command[0]} ended before its icon appeared")
+                if time.perf_counter() - start > 30:
+                    raise TimeoutError(f"{command[0]}: no tray icon after 30 s")
+                time.sleep(0.002)
+            elapsed = time.perf_counter() - start
+    except Exception:
+        benchlib.stop(proc)
+        raise
+    harness.wait_for(lambda: len(display.tray_icons()) > before, what="the icon")
     time.sleep(1.0)
     peak_kb = benchlib.peak_rss_kb(proc.pid)
     benchlib.stop(proc)
@@ -49,16 +59,20 @@ def run(program, baseline, runs=10):
     with benchlib.Session() as session:
         app = session.program(program, "app")
         env = app.env
+        watch = benchlib.DockWatch(session.display)
         ours = lambda: measure(session.display, [str(app.exe)], env, app.dir,
-                               after_stop=lambda: benchlib.drop_stale_lock(session))
-        theirs = lambda: measure(session.display, [str(baseline)], env, app.dir)
+                               lambda: benchlib.drop_stale_lock(session), watch)
+        theirs = lambda: measure(session.display, [str(baseline)], env, app.dir, None, watch)
         results = {"koropon-navi": [], "baseline": []}
-        # One warm-up run each so both find the shared libraries in the page cache.
-        ours()
-        theirs()
-        for _ in range(runs):
-            results["koropon-navi"].append(ours())
-            results["baseline"].append(theirs())
+        try:
+            # One warm-up run each so both find the shared libraries in the page cache.
+            ours()
+            theirs()
+            for _ in range(runs):
+                results["koropon-navi"].append(ours())
+                results["baseline"].append(theirs())
+        finally:
+            watch.close()
     return {name: (statistics.median(r[0] for r in rows) * 1000,
                    statistics.median(r[1] for r in rows) / 1024)
             for name, rows in results.items()}

@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""Runs every benchmark of bench/ and prints one table: for each goal the figure measured,
+the reference measured in the same run, their ratio, the goal and whether it is met. The
+same table goes, as Markdown with the date and the machine, to <out>/report.md, the raw
+figures to <out>/results.json and each benchmark's own output to <out>/*.log.
+
+scripts/bench builds what this needs and runs it. By hand:
+  bench/report.py --linux-build build/linux --windows-exe build/windows/…/koropon-navi.exe
+Exit status 1 when a goal is missed or a benchmark could not run.
+"""
+import argparse
+import datetime
+import json
+import os
+import platform
+import re
+import subprocess
+import sys
+import traceback
+from pathlib import Path
+
+import exe_check
+import folder_cpu
+import idle
+import startup
+
+ROOT = Path(__file__).resolve().parents[1]
+
+
+class Row:
+    def __init__(self, goal, measured, reference, ratio, target, met, long_measured=None):
+        self.cells = [goal, measured, reference, ratio, target]
+        self.met = met  # True, False, or None for a figure shown beside a goal
+        # The Markdown table has room for a fuller figure than the console's.
+        self.long_cells = [goal, long_measured or measured, reference, ratio, target]
+
+    @property
+    def verdict(self):
+        return {True: "pass", False: "FAIL", None: "info"}[self.met]
+
+
+def failed(goal, target, error):
+    return Row(goal, f"not measured: {error}", "—", "—", target, False)
+
+
+# --- the Google benchmarks ---------------------------------------------------------------
+def google_benchmark(exe, out, name):
+    """Runs one benchmark program; returns its console output and its JSON results."""
+    json_path = out / f"{name}.json"
+    proc = subprocess.run([str(exe), f"--benchmark_out={json_path}",
+                           "--benchmark_out_format=json"], capture_output=True, text=True,
+                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    (out / f"{name}.log").write_text(proc.stdout + proc.stderr)
+    if proc.returncode != 0:
+        raise RuntimeError(f"{exe.name} ended with {proc.returncode}")
+    return proc.stdout, json.loads(json_path.read_text())["benchmarks"]
+
+
+def ns_of(run):
+    return run["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]]
+
+
+def micro(ns):
+    return f"{ns / 1e3:.1f} µs" if ns < 1e6 else f"{ns / 1e6:.2f} ms"
+
+
+def settings_rows(build, out, results):
+    """The settings engine against plain reads and writes of the file; the goals are the
+    ratios the benchmark itself prints."""
+    text, runs = google_benchmark(build / "bench" / "profile_bench", out, "profile_bench")
+    fastest = {}
+    for run in runs:
+        if run.get("run_type", "iteration") == "iteration" and not run.get("error_occurred"):
+            fastest[run["name"]] = min(fastest.get(run["name"], float("inf")), ns_of(run))
+    names = {"read one key": ("BM_ReadKey", "BM_ReadPlain", "plain read"),
+             "write one key": ("BM_WriteKey", "BM_ReadWritePlain", "plain read + write")}
+    rows = []
+    for m in re.finditer(r"^\s+(read one key|write one key)\s+(\d+) KB:\s+([\d.]+) x .*?"
+                         r"\(goal <= ([\d.]+) x\)\s+(met|MISSED)", text, re.M):
+        what, kb, ratio, goal, verdict = m.groups()
+        name, base, base_what = names[what]
+        size = int(kb) * 1024
+        ours, theirs = fastest.get(f"{name}/{size}"), fastest.get(f"{base}/{size}")
+        results.setdefault("settings", []).append(
+            {"what": what, "kb": int(kb), "ns": ours, "reference_ns": theirs,
+             "ratio": float(ratio), "goal": float(goal)})
+        rows.append(Row(f"Settings: {what}, {kb} KB file",
+                        micro(ours) if ours else "—",
+                        f"{base_what} {micro(theirs)}" if theirs else "—",
+                        f"{float(ratio):.2f}×", f"≤ {float(goal):g}×", verdict == "met"))
+    if not rows:
+        raise RuntimeError("profile_bench printed no goals")
+    return rows
+
+
+def folder_table_rows(build, out, results):
+    _, runs = google_benchmark(build / "bench" / "folder_table_bench", out, "folder_table_bench")
+    median = {r["run_name"].split("/")[0]: ns_of(r) for r in runs
+              if r.get("aggregate_name") == "median"}
+    build_ns, reads_ns = median["BM_BuildFolderPaths"], median["BM_FourSettingsReads"]
+    results["folder_table"] = {"median_ns": build_ns, "four_reads_ns": reads_ns}
+    return [Row("Folder table build (median)", micro(build_ns),
+                f"its 4 settings reads {micro(reads_ns)}",
+                f"{build_ns / reads_ns:.2f}×", "< 1 ms", build_ns < 1e6)]
+
+
+# --- the programs in a display -----------------------------------------------------------
+def command_rows(build, runs, results):
+    r = folder_cpu.run(build / "src" / "platform" / "qt" / "koropon-navi",
+                       build / "bench" / "spin_reference", runs)
+    results["folder_command"] = r
+    ours, theirs = r["koropon-navi"], r["reference"]
+    return [Row("CPU of one folder command",
+                f"{ours['ms']:.2f} ms", f"spinning pump {theirs['ms']:.0f} ms",
+                f"{r['percent']:.2f} %", f"< {folder_cpu.GOAL_PERCENT:g} %",
+                r["percent"] < folder_cpu.GOAL_PERCENT,
+                long_measured=f"{ours['ms']:.2f} ms (click to normal image "
+                              f"{ours['seconds']:.2f} s, median of {ours['runs']})")]
+
+
+def startup_rows(build, runs, results):
+    medians = startup.run(build / "src" / "platform" / "qt" / "koropon-navi",
+                          build / "bench" / "baseline_tray", runs)
+    results["startup"] = medians
+    (pt, pm), (bt, bm) = medians["koropon-navi"], medians["baseline"]
+    goal = f"≤ {startup.GOAL:g}×"
+    return [Row("Start-up to icon docked (median)", f"{pt:.1f} ms",
+                f"baseline tray {bt:.1f} ms", f"{pt / bt:.3f}×", goal, pt / bt <= startup.GOAL),
+            Row("Peak memory 1 s after docking", f"{pm:.1f} MiB",
+                f"baseline tray {bm:.1f} MiB", f"{pm / bm:.3f}×", goal, pm / bm <= startup.GOAL)]
+
+
+def idle_rows(build, seconds, results):
+    r = idle.run(build / "src" / "platform" / "qt" / "koropon-navi",
+                 build / "bench" / "baseline_tray", seconds)
+    results["idle"] = r
+    ours, theirs = r["koropon-navi"], r["baseline"]
+    s = f"{seconds:g} s"
+    ratio = lambda a, b: f"{a / b:.2f}×" if b else "—"
+    return [Row(f"Idle {s}: timer wake-ups",
+                str(ours["waits"].get("timer", 0)),
+                f"baseline tray {theirs['waits'].get('timer', 0)}", "—", "0",
+                ours["waits"].get("timer", 0) == 0),
+            Row(f"Idle {s}: main-thread wake-ups",
+                str(ours["main_thread_wakeups"]), f"baseline tray {theirs['main_thread_wakeups']}",
+                ratio(ours["main_thread_wakeups"], theirs["main_thread_wakeups"]), "—", None),
+            Row(f"Idle {s}: CPU time", f"{ours['cpu']['ms']:.2f} ms",
+                f"baseline tray {theirs['cpu']['ms']:.2f} ms",
+                ratio(ours["cpu"]["ms"], theirs["cpu"]["ms"]), "—", None)]
+
+
+def exe_rows(exe, results):
+    r = exe_check.run(exe)
+    results["exe"] = r
+    goal_mb = exe_check.SIZE_GOAL / 1e6
+    return [Row("Windows .exe size", f"{r['bytes'] / 1e6:.3f} MB", "—",
+                f"{r['bytes'] / exe_check.SIZE_GOAL:.2f} of goal", f"< {goal_mb:g} MB",
+                r["bytes"] < exe_check.SIZE_GOAL,
+                long_measured=f"{r['bytes'] / 1e6:.3f} MB ({r['bytes']} bytes)"),
+            Row("Windows .exe imports", f"{len(r['dlls'])} DLLs", "—",
+                f"{len(r['foreign'])} not Windows'", "only Windows DLLs", not r["foreign"],
+                long_measured=", ".join(r["dlls"]))]
+
+
+# --- the report --------------------------------------------------------------------------
+def machine():
+    model = "unknown CPU"
+    for line in Path("/proc/cpuinfo").read_text().splitlines():
+        if line.startswith("model name"):
+            model = line.split(":", 1)[1].strip()
+            break
+    return f"{model}, {os.cpu_count()} cores, Linux {platform.release()}"
+
+
+HEADER = ["What", "Measured", "Reference (same run)", "Ratio", "Goal", "Result"]
+
+
+def text_table(rows):
+    cells = [HEADER] + [r.cells + [r.verdict] for r in rows]
+    widths = [max(len(c[i]) for c in cells) for i in range(len(HEADER))]
+    line = lambda c: "  ".join(v.ljust(w) for v, w in zip(c, widths)).rstrip()
+    return "\n".join([line(cells[0]), line(["-" * w for w in widths])] + [line(c) for c in cells[1:]])
+
+
+CONDITIONS = (
+    "Linux build of the `linux` preset; start-up, the folder command and idle run in Xvfb "
+    "with trayer as the tray, a session bus and the runtime directory on tmpfs; references "
+    "measured in the same run: plain reads and writes of the same file, the baseline tray "
+    "program (bench/baseline_tray), a program spinning its event pump for the same second "
+    "(bench/spin_reference). Windows `.exe` of the `windows` preset.")
+
+
+def markdown(rows, when, where):
+    esc = lambda v: v.replace("|", "\\|")
+    out = [f"Measured {when} on {where}.", "", CONDITIONS, "",
+           "| " + " | ".join(HEADER) + " |", "|" + "---|" * len(HEADER)]
+    out += ["| " + " | ".join(esc(v) for v in r.long_cells + [r.verdict]) + " |" for r in rows]
+    return "\n".join(out) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--linux-build", type=Path, default=ROOT / "build" / "linux")
+    parser.add_argument("--windows-exe", type=Path, default=exe_check.DEFAULT_EXE)
+    parser.add_argument("--out", type=Path, default=ROOT / "build" / "bench")
+    parser.add_argument("--startup-runs", type=int, default=15)
+    parser.add_argument("--command-runs", type=int, default=5)
+    parser.add_argument("--idle-seconds", type=float, default=30)
+    args = parser.parse_args()
+    build, out = args.linux_build.resolve(), args.out.resolve()
+    out.mkdir(parents=True, exist_ok=True)
+    when = datetime.datetime.now().astimezone().strftime("%Y-%m-%d %H:%M %Z")
+    where = machine()
+    results = {"date": when, "machine": where}
+
+    steps = [
+        ("settings engine", "≤ 3× / ≤ 4×", lambda: settings_rows(build, out, results)),
+        ("folder table", "< 1 ms", lambda: folder_table_rows(build, out, results)),
+        ("CPU during one folder command", "< 2 %",
+         lambda: command_rows(build, args.command_runs, results)),
+        ("start-up and peak memory", "≤ 1.15×",
+         lambda: startup_rows(build, args.startup_runs, results)),
+        (f"idle {args.idle_seconds:g} s", "0 timer wake-ups",
+         lambda: idle_rows(build, args.idle_seconds, results)),
+        ("Windows .exe", "< 1 MB, only DLLs of Windows",
+         lambda: exe_rows(args.windows_exe, results)),
+    ]
+    rows = []
+    for name, target, step in steps:
+        print(f"bench: {name} …", file=sys.stderr, flush=True)
+        try:
+            rows += step()
+        except Exception as error:  # one benchmark that cannot run still leaves the others
+            traceback.print_exc(file=sys.stderr)
+            rows.append(failed(name, target, f"{type(error).__name__}: {error}"))
+
+    (out / "results.json").write_text(json.dumps(results, indent=2, ensure_ascii=False) + "\n")
+    (out / "report.md").write_text(markdown(rows, when, where))
+    print(f"\nBenchmarks, {when}, {where}\n")
+    print(text_table(rows))
+    missed = [r for r in rows if r.met is False]
+    print(f"\n{'All goals met' if not missed else f'{len(missed)} goal(s) MISSED'}; "
+          f"Markdown in {out / 'report.md'}")
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
