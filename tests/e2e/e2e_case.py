@@ -33,6 +33,9 @@ OPTION_KEYS = {"エクスプローラで開く": "エクスプローラ", "フ�
                "いつでもフォルダを開く": "いつでもフォルダを開く"}
 # A folder command shows the busy image for about a second; this is ample.
 BUSY_TIMEOUT = 10
+# Pixels by which a picture of the icon must differ to be another image: the two images
+# differ in well over a hundred, a redraw of the same image in a few.
+ICON_CHANGE = 20
 
 
 class E2ECase(unittest.TestCase):
@@ -59,25 +62,46 @@ class E2ECase(unittest.TestCase):
         return self.out / "scratch" / f"{BUILD}-{self._testMethodName}-{name}.png"
 
     # --- menus ---------------------------------------------------------------------------
+    def settle(self, name="settle", timeout=5):
+        """Waits until the screen stops changing; returns the last screenshot."""
+        last = self.display.screenshot(self.scratch(f"{name}-0"))
+        deadline = time.monotonic() + timeout
+        turn = 0
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            turn += 1
+            now = self.display.screenshot(self.scratch(f"{name}-{turn % 2 + 1}"))
+            if harness.changed_pixels(last, now) == 0:
+                return now
+            last = now
+        return last
+
     def popup(self, button):
-        """Opens a menu from the tray icon; returns the screenshot taken before it."""
-        before = self.display.screenshot(self.scratch("before-popup"))
+        """Opens a menu from the tray icon; returns the screenshot taken before it.
+
+        The pointer rests away from the icon before the click and after the menu has closed,
+        so that no tooltip of the icon shows in the pictures. While the menu is open it
+        stays on the icon: with no window manager the keys go to the window under the
+        pointer, and a Wine menu takes them only through a window of Wine."""
+        self.display.park_pointer()
+        before = self.settle("before-popup")
         self.display.click_icon(button)
         harness.wait_for(
             lambda: self.display.changed_pixels(before, self.display.screenshot(
                 self.scratch("popup"))) > 2000, timeout=10, what="a menu to appear")
-        time.sleep(0.3)
+        self.settle("popup")
         return before
 
     def close_menu(self, before):
         self.display.keys("Escape")
+        self.display.park_pointer()
         harness.wait_for(lambda: self.display.changed_pixels(
             before, self.display.screenshot(self.scratch("after"))) < 500,
             what="the menu to close")
 
     def menu_shot(self, button, name):
-        """Pops up a menu, saves a screenshot of it as `name` and closes it again; returns
-        the screenshot and the menu's rectangle in it."""
+        """Pops up a menu, saves a screenshot of it as `name` (and the menu alone as
+        `name`-menu) and closes it again; returns the screenshot and the menu's rectangle."""
         before = self.popup(button)
         path = self.shot(name)
         rect = changed_box(before, path)
@@ -109,32 +133,48 @@ class E2ECase(unittest.TestCase):
         return min(rows), max(rows)
 
     def exit_program(self, program):
-        self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "終了")
-        program.wait_exit(30)
+        self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "終了", name="exit-menu")
+        try:
+            program.wait_exit(30)
+        except subprocess.TimeoutExpired:
+            self.shot("exit-timeout")
+            raise
 
     # --- the tray icon -------------------------------------------------------------------
-    def icon_shot(self, name):
+    def icon_shot(self, name, settled=False):
         rect = harness.wait_for(self.display.tray_icons, what="a tray icon")[0]
+        if settled:
+            return self.display.settled_region_shot(self.scratch(f"icon-{name}"), rect)
         return self.display.region_shot(self.scratch(f"icon-{name}"), rect)
 
     def wait_busy_cycle(self, normal):
         """Awaits the busy image and then the normal one again; `normal` is a picture of the
-        icon taken before the command. Returns the picture of the busy image."""
-        busy = harness.wait_for(
-            lambda: (lambda p: p if self.display.changed_pixels(normal, p) > 20 else None)(
-                self.icon_shot("busy")), timeout=BUSY_TIMEOUT, step=0.05,
-            what="the busy image")
+        icon taken before the command. Returns the pictures of the busy image and of the
+        icon after it.
+
+        The normal image need not come back pixel for pixel: Wine's tray draws an icon it
+        has just been given a little differently at the edges from one it is given again.
+        So the icon counts as back once it has left the busy image, and it must then be
+        nearer to the normal image than to the busy one."""
         harness.wait_for(
-            lambda: self.display.changed_pixels(normal, self.icon_shot("after")) == 0,
+            lambda: self.display.changed_pixels(normal, self.icon_shot("changing")) > ICON_CHANGE,
+            timeout=BUSY_TIMEOUT, step=0.05, what="the busy image")
+        busy = self.icon_shot("busy", settled=True)
+        harness.wait_for(
+            lambda: self.display.changed_pixels(busy, self.icon_shot("changing")) > ICON_CHANGE,
             timeout=BUSY_TIMEOUT, step=0.05, what="the normal image to come back")
-        return busy
+        after = self.icon_shot("after", settled=True)
+        self.assertLess(harness.changed_pixels(normal, after),
+                        harness.changed_pixels(busy, after),
+                        "the icon after the command is not the normal image")
+        return busy, after
 
     def folder_command(self, program, entry, name=None):
         """Picks a folder entry and waits for its command to end (the busy image shown and
         gone again)."""
-        normal = self.icon_shot("normal")
+        normal = self.icon_shot("normal", settled=True)
         self.choose(FOLDER_BUTTON, FOLDER_MENU, entry, name=name, settle=0)
-        busy = self.wait_busy_cycle(normal)
+        busy, _ = self.wait_busy_cycle(normal)
         self.assertTrue(program.alive(), f"the program ended during {entry}: {program.output()}")
         return busy
 
@@ -166,6 +206,23 @@ class E2ECase(unittest.TestCase):
         except TimeoutError:
             pass
         self.assertEqual(new(), want)
+        if BUILD == "windows":
+            for record in want:
+                self.await_explorer_window(program, record)
+
+    def await_explorer_window(self, program, record):
+        """Under Wine each folder opened brings up a window of Wine's explorer, titled with
+        the folder's name, a little later. It is awaited: it takes the keyboard when it
+        comes, and must not come in the middle of the next menu."""
+        if record.kind not in ("default", "explore") or not isinstance(record.target, str):
+            return
+        leaf = record.target.rstrip("\\").rpartition("\\")[2]
+        folder = program.host_path(record.target)
+        if not leaf or folder is None or not folder.is_dir():
+            return
+        # Wine shows a folder that is open already in the window it has.
+        harness.wait_for(lambda: self.display.visible_windows(leaf), timeout=30,
+                         what=f"Wine's explorer window on {leaf}")
 
 
 def changed_box(before, after):

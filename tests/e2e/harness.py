@@ -102,19 +102,37 @@ class Display:
         with os.fdopen(read_fd) as pipe:
             number = pipe.readline().strip()
         self.name = f":{number}"
+        self.width, self.height = width, height
         self.env = dict(os.environ, DISPLAY=self.name)
         self.env.pop("WAYLAND_DISPLAY", None)
+        self.trayer = None
+        # trayer now and then fails to come up on a busy machine; a fresh one then does.
+        for attempt in range(3):
+            self._start_trayer()
+            try:
+                wait_for(lambda: self.panel() is not None or self.trayer.poll() is not None,
+                         timeout=20, what="the trayer panel")
+            except TimeoutError:
+                pass
+            if self.panel() is not None:
+                break
+        else:
+            self.close()
+            raise RuntimeError("trayer's panel did not appear")
+
+    def _start_trayer(self):
+        if self.trayer is not None and self.trayer.poll() is None:
+            self.trayer.kill()
+            self.trayer.wait()
         self.trayer = subprocess.Popen(
             ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
              "--height", "32", "--SetDockType", "true", "--transparent", "false",
              "--tint", "0xd0d0d0"], env=self.env, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
-        # A busy machine can take a while to bring up the panel.
-        wait_for(lambda: self.panel() is not None, timeout=30, what="the trayer panel")
 
     def close(self):
         for proc in (self.trayer, self.xvfb):
-            if proc.poll() is None:
+            if proc is not None and proc.poll() is None:
                 proc.terminate()
                 try:
                     proc.wait(5)
@@ -203,6 +221,11 @@ class Display:
         time.sleep(0.15)
         self.run("xdotool", "click", str(button))
 
+    def park_pointer(self):
+        """Moves the pointer to the bottom left corner, away from the icon and the menus."""
+        self.run("xdotool", "mousemove", "2", str(self.height - 10))
+        time.sleep(0.1)
+
     def click_icon(self, button, index=0):
         x, y, w, h = wait_for(lambda: self.tray_icons(), what="a tray icon")[index]
         self.click(x + w // 2, y + h // 2, button)
@@ -248,6 +271,19 @@ class Display:
         path.parent.mkdir(parents=True, exist_ok=True)
         self.run("import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(path))
         return path
+
+    def settled_region_shot(self, path, rect, timeout=2):
+        """A picture of a region once it has stopped changing (two equal shots in a row)."""
+        path = Path(path)
+        last = self.region_shot(path.with_suffix(".0.png"), rect)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            now = self.region_shot(path, rect)
+            if changed_pixels(last, now) == 0:
+                return now
+            shutil.copy(now, last)
+        return self.region_shot(path, rect)
 
     def changed_pixels(self, before, after):
         return changed_pixels(before, after)
@@ -345,6 +381,19 @@ class Program:
             return "Z:" + path.replace("/", "\\")
         return path
 
+    def host_path(self, native):
+        """The file of this machine that a path of the program names, or None."""
+        if self.build != "windows":
+            return Path(native)
+        m = re.match(r"^([A-Za-z]):\\(.*)$", native)
+        if not m:
+            return None
+        drive, rest = m.group(1).lower(), m.group(2).replace("\\", "/")
+        if drive == "z":
+            return Path("/") / rest
+        prefix = self.env.get("KOROPON_WINEPREFIX", str(ROOT / "build" / "windows" / "wineprefix"))
+        return Path(prefix) / f"drive_{drive}" / rest
+
     @property
     def separator(self):
         return "\\" if self.build == "windows" else "/"
@@ -441,11 +490,17 @@ class Program:
         self.proc = subprocess.Popen(self.command(), env=self.env, cwd=self.dir,
                                      stdout=self._output, stderr=subprocess.STDOUT)
         if wait_icon:
+            if self.display.tray_icons():
+                # Another program's icon would pass for this one's.
+                self.proc.kill()
+                raise RuntimeError("an icon is already in the tray before the start")
             wait_for(lambda: self.display.tray_icons() or self.proc.poll() is not None,
                      timeout=60, what="the program's tray icon")
             if self.proc.poll() is not None:
                 raise RuntimeError(f"the program ended at start: {self.output()}")
-            time.sleep(0.5)
+            # The panel lays the new icon out in a moment; wait until it stands still.
+            rect = self.display.tray_icons()[0]
+            self.display.settled_region_shot(self.dir / "tmp" / "icon-at-start.png", rect)
         return self
 
     def output(self):

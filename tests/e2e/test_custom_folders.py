@@ -1,0 +1,235 @@
+"""The settings menu's own commands as a user meets them: choosing a custom folder in the
+system's folder picker, cancelling it, the three option marks and their restore at the next
+start."""
+import time
+import unittest
+
+import harness
+from e2e_case import (BUILD, FOLDER_BUTTON, FOLDER_MENU, OPTION_KEYS, SETTINGS_BUTTON,
+                      SETTINGS_MENU, E2ECase)
+
+# The picker's window: Qt's dialog carries the prompt as its title; the shell's dialog has
+# a title of its own and shows the prompt inside.
+PICKER_WINDOW = {"linux": "フォルダをえらんでください", "windows": "フォルダーの参照"}[BUILD]
+# Wine's tree view forgets the letters typed for its search after a short pause; this is
+# longer.
+SEARCH_PAUSE = 1.0
+
+
+class CustomFoldersTest(E2ECase):
+    # --- the picker ----------------------------------------------------------------------
+    def open_picker(self, n):
+        self.choose(SETTINGS_BUTTON, SETTINGS_MENU, f"設定{n - 1}", settle=0)
+        window = harness.wait_for(lambda: self.display.visible_windows(PICKER_WINDOW),
+                                  timeout=30, what="the folder picker")[0]
+        self.settle("picker")
+        if BUILD == "windows":
+            # A click on the empty part of the tree gives the tree the keys; the tree lies
+            # in the middle of the dialog, its items at the top.
+            x, y, w, h = self.display.geometry(window)
+            self.display.click(x + w // 2, y + int(h * 0.7))
+            time.sleep(0.3)
+        return window
+
+    def type_into_picker(self, folder):
+        """Types the folder's path into the picker.
+
+        Qt's dialog has an edit field that takes the whole path. Wine's dialog shows no edit
+        field (it leaves the edit-box flag out), so the path is typed into its tree view,
+        one folder name at a time, each found by the tree's type-ahead search and opened
+        with Right. Wine's search takes only the letters of the keyboard, so a Japanese
+        name must be the last one and the only folder in its parent: Right reaches it."""
+        if BUILD == "linux":
+            self.display.type_text(str(folder))
+            return
+        self.display.keys("Home", "Down", "Right")  # the desktop, then "/", opened
+        parts = folder.parts[1:]
+        for i, part in enumerate(parts):
+            last = i == len(parts) - 1
+            if not part.isascii():
+                self.assertTrue(last and [p.name for p in folder.parent.iterdir()] == [part],
+                                f"{folder}: the tree can only reach {part} as an only child")
+                self.display.keys("Right")
+                continue
+            time.sleep(SEARCH_PAUSE)
+            self.display.type_text(part)
+            if not last:
+                time.sleep(0.3)
+                self.display.keys("Right")
+        time.sleep(0.3)
+
+    def pick(self, program, n, folder, name=None):
+        window = self.open_picker(n)
+        if name:
+            self.shot(name)
+        self.type_into_picker(folder)
+        if name:
+            self.shot(f"{name}-typed")
+        self.display.keys("Return")
+        harness.wait_for(lambda: window not in self.display.visible_windows(PICKER_WINDOW),
+                         timeout=15, what="the picker to close")
+        harness.wait_for(lambda: program.ini_value("フォルダ", f"カスタム{n}") is not None,
+                         what=f"カスタム{n} in the settings file")
+
+    def cancel_picker(self, n):
+        window = self.open_picker(n)
+        self.display.keys("Escape")
+        harness.wait_for(lambda: window not in self.display.visible_windows(PICKER_WINDOW),
+                         timeout=15, what="the picker to close")
+        time.sleep(0.3)
+
+    # --- pictures of the menus -----------------------------------------------------------
+    def menu_rows(self, before, after, rect, name):
+        """The rows (absolute y) in which the menu at `rect` differs between two shots."""
+        one = harness.crop(before, rect, self.scratch(f"{name}-1"))
+        two = harness.crop(after, rect, self.scratch(f"{name}-2"))
+        return [rect[1] + y for y in harness.changed_rows(one, two)]
+
+    def assertChangedOnlyIn(self, before, after, rect, bands, what):
+        rows = self.menu_rows(before, after, rect, "changed")
+        self.assertTrue(rows, f"{what}: the menu did not change")
+        outside = [y for y in rows if not any(y0 - 1 <= y <= y1 + 1 for y0, y1 in bands)]
+        self.assertEqual(outside, [], f"{what}: rows changed outside {bands}")
+
+    def assertSameMenu(self, before, after, rect, what):
+        self.assertEqual(self.menu_rows(before, after, rect, "same"), [], what)
+
+    def save_band(self, shot, rect, band, name):
+        x, _, w, _ = rect
+        harness.crop(shot, (x, band[0], w, band[1] - band[0] + 1), self.out / f"{BUILD}-{name}.png")
+
+    # --- the tests -----------------------------------------------------------------------
+    def test_choose_a_folder(self):
+        program = self.program()
+        chosen = program.dir / "jp" / "作業"
+        chosen.mkdir(parents=True)
+        program.start()
+        folder_before, folder_rect = self.menu_shot(FOLDER_BUTTON, "custom-unset-folder-menu")
+        settings_before, settings_rect = self.menu_shot(SETTINGS_BUTTON,
+                                                        "custom-unset-settings-menu")
+        folder_band = self.entry_band(FOLDER_BUTTON, FOLDER_MENU, "ころぽん10")
+        settings_band = self.entry_band(SETTINGS_BUTTON, SETTINGS_MENU, "設定2")
+
+        self.pick(program, 3, chosen, name="custom-picker")
+        value = program.native(chosen)
+        self.assertEqual(program.ini_value("フォルダ", "カスタム3"), value)
+        # The file is in the build's encoding: Shift_JIS for Windows, UTF-8 for Linux.
+        self.assertIn(f"カスタム3={value}".encode(program.encoding), program.ini.read_bytes())
+        if BUILD == "windows":
+            self.assertNotIn("作業".encode("utf-8"), program.ini.read_bytes())
+
+        # Both captions of folder 3 show its name, and nothing else in the menus moved.
+        folder_after, _ = self.menu_shot(FOLDER_BUTTON, "custom-set-folder-menu")
+        settings_after, _ = self.menu_shot(SETTINGS_BUTTON, "custom-set-settings-menu")
+        self.assertChangedOnlyIn(folder_before, folder_after, folder_rect, [folder_band],
+                                 "folder menu")
+        self.assertChangedOnlyIn(settings_before, settings_after, settings_rect,
+                                 [settings_band], "settings menu")
+        self.save_band(folder_after, folder_rect, folder_band, "custom-set-folder-caption")
+        self.save_band(settings_after, settings_rect, settings_band, "custom-set-settings-caption")
+
+        # The folder entry opens the chosen folder.
+        since = program.opens()
+        self.folder_command(program, "ころぽん10")
+        self.assertOpens(program, [harness.Open("default", value)], since)
+
+    def test_cancel_writes_the_current_value_back(self):
+        program = self.program()
+        kept = program.dir / "kept"
+        kept.mkdir()
+        program.write_ini({"フォルダ": {"カスタム2": program.native(kept)}})
+        program.start()
+        settings_before, rect = self.menu_shot(SETTINGS_BUTTON, "cancel-before-settings-menu")
+
+        # A folder never set: its key comes into being, empty; the captions stay unset.
+        self.cancel_picker(1)
+        self.assertEqual(program.ini_value("フォルダ", "カスタム1"), "")
+        self.assertIn("カスタム1=".encode(program.encoding), program.ini.read_bytes())
+        # A folder that is set: its value is written back unchanged, the file stays as it was.
+        file_before = program.ini.read_bytes()
+        self.cancel_picker(2)
+        self.assertEqual(program.ini.read_bytes(), file_before)
+        self.assertEqual(program.ini_value("フォルダ", "カスタム2"), program.native(kept))
+
+        settings_after, _ = self.menu_shot(SETTINGS_BUTTON, "cancel-after-settings-menu")
+        self.assertSameMenu(settings_before, settings_after, rect, "the captions changed on cancel")
+        since = program.opens()
+        self.folder_command(program, "ころぽん9")
+        self.assertOpens(program, [harness.Open("default", program.native(kept))], since)
+
+    def test_second_picker_is_not_started(self):
+        program = self.program().start()
+        window = self.open_picker(1)
+        # While the picker is open the tray may still offer its menu; picking another custom
+        # folder there must not start a second picker nor write its key.
+        self.display.park_pointer()
+        before = self.settle("second-before")
+        self.display.click_icon(SETTINGS_BUTTON)
+        try:
+            harness.wait_for(lambda: self.display.changed_pixels(
+                before, self.display.screenshot(self.scratch("second-popup"))) > 2000,
+                timeout=3, what="a menu")
+            self.display.keys(*(["Down"] * self.downs(SETTINGS_MENU, "設定1")), "Return")
+            time.sleep(1)
+        except TimeoutError:
+            pass  # the picker keeps the menu away: nothing to pick
+        self.shot("second-picker")
+        self.assertEqual(len(self.display.visible_windows(PICKER_WINDOW)), 1)
+        self.assertIsNone(program.ini_value("フォルダ", "カスタム2"))
+        self.display.run("xdotool", "windowfocus", str(window), check=False)
+        if BUILD == "windows":
+            x, y, w, h = self.display.geometry(window)
+            self.display.click(x + w // 2, y + int(h * 0.7))
+        self.display.keys("Escape")
+        harness.wait_for(lambda: not self.display.visible_windows(PICKER_WINDOW),
+                         timeout=15, what="the picker to close")
+        self.assertEqual(program.ini_value("フォルダ", "カスタム1"), "")
+        self.assertIsNone(program.ini_value("フォルダ", "カスタム2"))
+        self.assertTrue(program.alive())
+
+    def test_option_marks_are_stored_and_restored(self):
+        program = self.program().start()
+        bands = {option: self.entry_band(SETTINGS_BUTTON, SETTINGS_MENU, option)
+                 for option in OPTION_KEYS}
+        previous, rect = self.menu_shot(SETTINGS_BUTTON, "options-none")
+        stored = {}
+        # Each toggle sets its own mark and key and leaves the others as they were.
+        for step, option in enumerate(OPTION_KEYS):
+            with self.subTest(option=option):
+                self.choose(SETTINGS_BUTTON, SETTINGS_MENU, option)
+                stored[OPTION_KEYS[option]] = "True"
+                for key in OPTION_KEYS.values():
+                    self.assertEqual(program.ini_value("フォルダ", key), stored.get(key))
+                now, _ = self.menu_shot(SETTINGS_BUTTON, f"options-{step + 1}-checked")
+                self.assertChangedOnlyIn(previous, now, rect, [bands[option]], option)
+                self.save_band(now, rect, bands[option], f"options-{step + 1}-checked-entry")
+                previous = now
+        # A second click takes the mark away again and stores False.
+        self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "フルパスをコピー")
+        stored["フルパスをコピー"] = "False"
+        for key in OPTION_KEYS.values():
+            self.assertEqual(program.ini_value("フォルダ", key), stored[key])
+        before_exit, _ = self.menu_shot(SETTINGS_BUTTON, "options-copy-unchecked")
+        self.assertChangedOnlyIn(previous, before_exit, rect, [bands["フルパスをコピー"]],
+                                 "フルパスをコピー off")
+
+        # The next folder command follows the marks as they now stand: explorer view, no copy.
+        self.display.set_clipboard("untouched")
+        since = program.opens()
+        self.folder_command(program, "ころぽん12")
+        self.assertEqual(self.display.clipboard(), "untouched")
+        self.assertOpens(program, self.expected_open("explore", program.native(program.dir)),
+                         since)
+
+        # The next start restores the marks: the same menu, pixel for pixel.
+        self.exit_program(program)
+        harness.wait_for(lambda: not self.display.tray_icons(), what="the icon to go")
+        program.start()
+        restored, _ = self.menu_shot(SETTINGS_BUTTON, "options-restored")
+        self.assertSameMenu(before_exit, restored, rect, "the marks after a restart")
+        for key in OPTION_KEYS.values():
+            self.assertEqual(program.ini_value("フォルダ", key), stored[key])
+
+
+if __name__ == "__main__":
+    unittest.main()
