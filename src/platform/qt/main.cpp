@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   // Message boxes, the folder picker and the about window come and go; only the exit
   // command ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(TrayImageIcon(TrayImage::Normal));
+  QApplication::setWindowIcon(ProgramWindowIcon());
 
   QtEventPump pump;
   QtMessageBox message_box;

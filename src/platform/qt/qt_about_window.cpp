@@ -334,8 +334,7 @@ class QtAboutWidget final : public QWidget {
 };
 
 QtAboutWindow::QtAboutWindow(QIcon main_icon, QIcon program_icon)
-    : main_icon_(std::move(main_icon)),
-      program_icon_(std::move(program_icon)) {}
+    : main_icon_(std::move(main_icon)), program_icon_(std::move(program_icon)) {}
 
 QtAboutWindow::~QtAboutWindow() {
   if (widget_ != nullptr) delete widget_.data();
@@ -360,9 +359,9 @@ void QtAboutWindow::Render(const AboutContent& content) {
 Surface& QtAboutWindow::Drawing() {
   // The drawing is made with the window (Create); most runs of the program never open it.
   if (!surface_)
-    surface_ = std::make_unique<QtSurface>(kClientWidth, kClientHeight, 1, QApplication::font(),
-                                           kDrawWidth,
-                                           QApplication::palette().color(QPalette::Window));
+    surface_ =
+        std::make_unique<QtSurface>(kClientWidth, kClientHeight, 1, QApplication::font(),
+                                    kDrawWidth, QApplication::palette().color(QPalette::Window));
   return *surface_;
 }
 

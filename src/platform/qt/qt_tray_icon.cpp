@@ -13,6 +13,7 @@ namespace koropon {
 namespace {
 
 constexpr std::array<int, 8> kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
+constexpr int kWindowIconLargest = 64;
 constexpr std::int32_t kRightButtonMessage = 516;
 constexpr std::int32_t kLeftButtonMessage = 513;
 
@@ -30,6 +31,17 @@ QPixmap BuiltInPng(const QString& path) {
   return pixmap;
 }
 
+QIcon ImageUpTo(TrayImage image, int largest) {
+  const QString stem = image == TrayImage::Busy ? QStringLiteral(":/icons/tray-busy-")
+                                                : QStringLiteral(":/icons/tray-normal-");
+  QIcon icon;
+  for (int size : kIconSizes) {
+    if (size <= largest)
+      icon.addPixmap(BuiltInPng(stem + QString::number(size) + QStringLiteral(".png")));
+  }
+  return icon;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> TrayMessageForReason(QSystemTrayIcon::ActivationReason reason) {
@@ -43,18 +55,17 @@ std::optional<std::int32_t> TrayMessageForReason(QSystemTrayIcon::ActivationReas
   }
 }
 
-QIcon TrayImageIcon(TrayImage image) {
-  const QString stem = image == TrayImage::Busy ? QStringLiteral(":/icons/tray-busy-")
-                                                : QStringLiteral(":/icons/tray-normal-");
-  QIcon icon;
-  for (int size : kIconSizes) {
-    icon.addPixmap(BuiltInPng(stem + QString::number(size) + QStringLiteral(".png")));
-  }
-  return icon;
+QIcon TrayImageIcon(TrayImage image) { return ImageUpTo(image, kIconSizes.back()); }
+
+QIcon ProgramWindowIcon() {
+  // Every window, the tray's own embedded one too, sends its icon to the X server as
+  // _NET_WM_ICON in every size it has; with the 128 and 256 px images that is 360 KB of
+  // pixels converted and sent at each start. Title bars and task switchers use 64 px at
+  // most.
+  return ImageUpTo(TrayImage::Normal, kWindowIconLargest);
 }
 
-QtTrayIcon::QtTrayIcon()
-    : normal_(TrayImageIcon(TrayImage::Normal)) {
+QtTrayIcon::QtTrayIcon() : normal_(TrayImageIcon(TrayImage::Normal)) {
   // No context menu is attached: the right button's menu is the core's folder menu, popped
   // up through the activation like the left button's.
   QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_,

@@ -17,6 +17,9 @@ std::optional<std::int32_t> TrayMessageForReason(QSystemTrayIcon::ActivationReas
 
 // The image in every size the build carries, so the tray host can pick its own.
 QIcon TrayImageIcon(TrayImage image);
+// The normal image in the sizes windows show (title bars, task switchers): the program's
+// window icon.
+QIcon ProgramWindowIcon();
 
 class QtTrayIcon final : public TrayIcon {
  public:
