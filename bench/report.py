@@ -137,10 +137,11 @@ def idle_rows(build, seconds, results):
     ours, theirs = r["koropon-navi"], r["baseline"]
     s = f"{seconds:g} s"
     ratio = lambda a, b: f"{a / b:.2f}×" if b else "—"
-    return [Row(f"Idle {s}: timer wake-ups",
-                str(ours["waits"].get("timer", 0)),
-                f"baseline tray {theirs['waits'].get('timer', 0)}", "—", "0",
-                ours["waits"].get("timer", 0) == 0),
+    own = r["own_timer_wakeups"]
+    return [Row(f"Idle {s}: timer wake-ups", f"{ours['waits'].get('timer', 0)}, {own} own",
+                f"baseline tray {theirs['waits'].get('timer', 0)}", "—",
+                "0 beyond Qt's", own == 0,
+                long_measured=f"{ours['waits'].get('timer', 0)}, {own} beyond the baseline's"),
             Row(f"Idle {s}: main-thread wake-ups",
                 str(ours["main_thread_wakeups"]), f"baseline tray {theirs['main_thread_wakeups']}",
                 ratio(ours["main_thread_wakeups"], theirs["main_thread_wakeups"]), "—", None),
