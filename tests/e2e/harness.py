@@ -324,7 +324,8 @@ class Program:
         self.opened_log = self.dir / "opened.log"
         self.bus_log = self.dir / "bus.log"
         self.output_log = self.dir / "output.log"
-        self.env = dict(display.env, HOME=str(self.home), XDG_CONFIG_HOME=str(self.home / ".config"),
+        self.env = dict(display.env, HOME=str(self.home),
+                        XDG_CONFIG_HOME=str(self.home / ".config"),
                         XDG_RUNTIME_DIR=str(self.dir / "run"), TMPDIR=str(self.dir / "tmp") + "/")
         (self.dir / "run").mkdir(mode=0o700, exist_ok=True)
         (self.dir / "tmp").mkdir(exist_ok=True)

@@ -102,6 +102,14 @@ class FolderEntriesTest(E2ECase):
         self.folder_command(program, "ころぽん13")
         self.assertEqual(self.display.clipboard(), program.native(folder))
         self.assertOpens(program, [harness.Open("default", program.native(folder))], since)
+        # A folder whose name lies outside Shift_JIS: the Windows build must hand the shell
+        # its wide path.
+        korean = self.japanese_folder(program, "한국어 폴더")
+        since = program.opens()
+        self.display.set_clipboard(program.native(korean / "메모.txt"))
+        self.folder_command(program, "ころぽん13")
+        self.assertEqual(self.display.clipboard(), program.native(korean))
+        self.assertOpens(program, [harness.Open("default", program.native(korean))], since)
 
     def test_hostile_clipboard_opens_nothing(self):
         program = self.program()
@@ -116,27 +124,38 @@ class FolderEntriesTest(E2ECase):
                             else f"#!/bin/sh\necho ran > '{marker}'\n")
         for script in (plain, suffixed):
             script.chmod(0o755)
+        # Copy and always-open on: the copy shows what the program made of the clipboard
+        # (so the data did reach it), and the open is still tried.
+        program.write_ini({"フォルダ": marks(copy=True, always=True)})
         program.start()
-        root = "C:\\" if BUILD == "windows" else "/"
+        windows = BUILD == "windows"
+        root = "C:\\" if windows else "/"
+        megabyte = root + "a" * (1 << 20)
         png = self.icon_shot("clipboard-image").read_bytes()
-        # Clipboard content, its type, and the folder the clipboard rule lets through (a
-        # copied file's folder is opened, the file never is).
+        # Clipboard content, its type, the folder entry the clipboard rule makes of it, and
+        # whether that is opened (a copied file's folder is opened, the file never is).
         rows = [
-            ("url", "https://example.com/index.html", "UTF8_STRING", None),
-            ("folder url", "file:///etc/", "UTF8_STRING", None),
-            ("program", program.native(plain), "UTF8_STRING", None),
+            ("url", "https://example.com/index.html", "UTF8_STRING",
+             "" if windows else "https://example.com", False),
+            ("folder url", "file:///etc/", "UTF8_STRING", "file:///etc/", False),
+            ("program", program.native(plain), "UTF8_STRING", program.native(plain), False),
             ("program with suffix", program.native(suffixed), "UTF8_STRING",
-             program.native(tools)),
-            ("settings uri", "ms-settings:display", "UTF8_STRING", None),
-            ("1 MB of text", root + "a" * (1 << 20), "UTF8_STRING", None),
-            ("binary data", png, "image/png", None),
+             program.native(tools), True),
+            ("settings uri", "ms-settings:display", "UTF8_STRING", "ms-settings:display",
+             False),
+            ("1 MB of text", megabyte, "UTF8_STRING", megabyte, False),
+            ("binary data", png, "image/png", "", False),
         ]
-        for name, content, target, folder in rows:
+        for name, content, target, entry, opens in rows:
             with self.subTest(row=name):
                 since = program.opens()
                 self.display.set_clipboard(content, target)
                 self.folder_command(program, "ころぽん13")
-                self.assertOpens(program, [harness.Open("default", folder)] if folder else [],
+                copied = self.display.clipboard()
+                # (Compared as a whole, shown in part: one row is a megabyte long.)
+                self.assertTrue(copied == entry,
+                                f"copied {copied[:60]!r}…, not {entry[:60]!r}…")
+                self.assertOpens(program, [harness.Open("default", entry)] if opens else [],
                                  since)
                 self.assertFalse(marker.exists(), "a program on the clipboard was run")
         # Still at work afterwards.
