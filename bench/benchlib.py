@@ -98,12 +98,14 @@ class Session:
             self.bus_address = pipe.readline().strip()
 
     def program(self, exe, name, recorder=False):
-        """A copy of the program in a folder of its own, sharing this session's bus and
-        runtime directory."""
+        """A copy of the program in a folder of its own with this session's runtime
+        directory. With the recorder (stand-ins for the file manager on PATH) it has the
+        harness's recorded bus, otherwise this session's."""
         program = harness.Program("linux", exe, self.display, self.work / name,
                                   recorder=recorder)
-        program.env.update(DBUS_SESSION_BUS_ADDRESS=self.bus_address,
-                           XDG_RUNTIME_DIR=str(self.runtime))
+        program.env["XDG_RUNTIME_DIR"] = str(self.runtime)
+        if not recorder:
+            program.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         return program
 
     def env(self):
