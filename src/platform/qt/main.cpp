@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   if (!HasDisplay()) {
     std::fputs(
         "koropon-navi: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset); "
-        "start it from a desktop session, or in a virtual one with: xvfb-run -a koropon-navi\n",
+        "start it from a desktop session, or in a virtual one with a tray: "
+        "xvfb-run -a sh -c 'trayer & koropon-navi'\n",
         stderr);
     return 1;
   }
