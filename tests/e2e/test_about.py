@@ -172,26 +172,13 @@ class About:
 
 class AboutTest(E2ECase):
     # --- helpers -------------------------------------------------------------------------
-    def quiet(self, name, timeout=5):
-        """Waits until two screenshots in a row are alike: the window has drawn itself."""
-        last = self.display.screenshot(self.scratch(f"{name}-0"))
-        deadline = time.monotonic() + timeout
-        turn = 0
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
-            turn += 1
-            now = self.display.screenshot(self.scratch(f"{name}-{turn % 2 + 1}"))
-            if same(last, now):
-                return
-            last = now
-
     def open_about(self):
         """情報 from the settings menu; returns the window once its drawing has settled."""
         self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "情報")
         windows = harness.wait_for(lambda: self.display.visible_windows(ABOUT), timeout=20,
                                    what="the about window")
         self.assertEqual(len(windows), 1)
-        self.quiet("about")
+        self.settle("about")
         return About(self, windows[0])
 
     def focus(self, about):
@@ -254,7 +241,7 @@ class AboutTest(E2ECase):
         # frame of とじる in the Windows build.)
         texts = about.shot("texts", ABOVE_BUTTONS)
         self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "情報")
-        self.quiet("again")
+        self.settle("again")
         self.assertEqual(len(self.display.visible_windows(ABOUT)), 1)
         self.assertEqual(self.display.geometry(about.window), about.frame)
         again = about.shot("title-again", TITLE)

@@ -17,6 +17,7 @@
 #include "about/about_layout.h"
 #include "about/about_texts.h"
 #include "fakes/fake_profile.h"
+#include "about/recording_events.h"
 #include "platform/qt/qt_about_window.h"
 #include "platform/qt/qt_event_pump.h"
 #include "settings/settings_store.h"
@@ -26,22 +27,7 @@ namespace {
 
 using namespace about_layout;
 
-class RecordingEvents : public AboutEvents {
- public:
-  void OnSelectorChanged(std::int16_t position) override {
-    calls.push_back("selector " + std::to_string(position));
-  }
-  void OnMouseOverLink() override { calls.push_back("over link"); }
-  void OnMouseOverWindow() override { calls.push_back("over window"); }
-  void OnLinkClicked() override { calls.push_back("link"); }
-  void OnReloadClicked() override { calls.push_back("reload"); }
-  void OnCloseClicked() override {
-    calls.push_back("close");
-    if (on_close) on_close();
-  }
-  std::vector<std::string> calls;
-  std::function<void()> on_close;
-};
+using testing::RecordingEvents;
 
 QIcon TestIcon() {
   QPixmap picture(32, 32);

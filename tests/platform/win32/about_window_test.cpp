@@ -11,6 +11,7 @@
 
 #include "about/about_layout.h"
 #include "about/about_texts.h"
+#include "about/recording_events.h"
 #include "platform/win32/win32_about_window.h"
 #include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_text.h"
@@ -21,22 +22,7 @@ namespace {
 
 using namespace about_layout;
 
-class RecordingEvents : public AboutEvents {
- public:
-  void OnSelectorChanged(std::int16_t position) override {
-    calls.push_back("selector " + std::to_string(position));
-  }
-  void OnMouseOverLink() override { calls.push_back("over link"); }
-  void OnMouseOverWindow() override { calls.push_back("over window"); }
-  void OnLinkClicked() override { calls.push_back("link"); }
-  void OnReloadClicked() override { calls.push_back("reload"); }
-  void OnCloseClicked() override {
-    calls.push_back("close");
-    if (on_close) on_close();
-  }
-  std::vector<std::string> calls;
-  std::function<void()> on_close;
-};
+using testing::RecordingEvents;
 
 // Dispatches what is queued, with the window's dialog keys first, as the program's loop.
 void Pump(Win32AboutWindow& window) {
