@@ -9,6 +9,17 @@
 
 namespace koropon {
 
+HBITMAP MakeTopDownBitmap(HDC dc, int width, int height, void** bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
 Win32Surface::Win32Surface(int width, int height, UINT dpi, std::wstring face, int pen_width,
                            COLORREF background)
     : width_(width),
@@ -37,15 +48,8 @@ int Win32Surface::Device(double logical) const {
 void Win32Surface::MakeImage() {
   pixel_width_ = Device(width_);
   pixel_height_ = Device(height_);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = pixel_width_;
-  info.bmiHeader.biHeight = -pixel_height_;  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = MakeTopDownBitmap(dc_, pixel_width_, pixel_height_, &bits);
   if (bitmap == nullptr) return;  // keeps the old image; drawing goes on there
   HGDIOBJ previous = SelectObject(dc_, bitmap);
   if (old_bitmap_ == nullptr) {
@@ -113,15 +117,9 @@ Win32Surface::Ink Win32Surface::MeasureInk(wchar_t character, int baseline_offse
   const int em = std::max(1, Device(font_points_ * 96.0 / 72.0));
   const int width = 4 * em, height = 2 * em + baseline_offset, origin = em;
   Ink ink;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
   HDC dc = CreateCompatibleDC(dc_);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = MakeTopDownBitmap(dc, width, height, &bits);
   if (bitmap == nullptr) {
     DeleteDC(dc);
     return ink;

@@ -9,6 +9,10 @@
 
 namespace koropon {
 
+// A 32-bit top-down DIB section of `width` × `height` pixels for `dc`; `bits` receives its
+// pixels. Null when it cannot be made.
+HBITMAP MakeTopDownBitmap(HDC dc, int width, int height, void** bits);
+
 class Win32Surface final : public Surface {
  public:
   // `width` × `height` pixels at 96 DPI, held at `dpi`. Characters are drawn in `face`;

@@ -13,6 +13,7 @@
 #include "about/about_window.h"
 #include "platform/win32/win32_about_window.h"
 #include "platform/win32/win32_resources.h"
+#include "platform/win32/win32_surface.h"
 #include "settings/settings_store.h"
 
 namespace koropon {
@@ -28,14 +29,8 @@ class Capture {
     GetClientRect(window.Handle(), &client);
     width_ = client.right;
     height_ = client.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    bitmap_ = MakeTopDownBitmap(dc_, width_, height_, &bits_);
     old_ = SelectObject(dc_, bitmap_);
     window.PaintClient(dc_);
     GdiFlush();
