@@ -531,7 +531,10 @@ class Program:
         if self.build == "windows":
             # The program's own Wine processes end with it; make sure the wineserver does not
             # keep a stale instance (or an explorer window it opened) alive for the next test.
+            # Its socket lies in this program's temporary folder, so the server ends too.
             subprocess.run([str(ROOT / "scripts" / "wine-run"), "wineboot", "-k"],
+                           env=self.env, capture_output=True, timeout=30)
+            subprocess.run([str(ROOT / "scripts" / "wine-stop")],
                            env=self.env, capture_output=True, timeout=30)
         # The next program in this display must not mistake the old icon for its own.
         try:
