@@ -133,16 +133,6 @@ def drop_stale_lock(session):
     (session.runtime / "koropon-navi.lock").unlink(missing_ok=True)
 
 
-def stop(proc):
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait(5)
-
-
 # --- the tray icon on the screen ---------------------------------------------------------
 class IconWatch:
     """Pictures of one docked tray icon, to see it change to another image and back."""
@@ -216,4 +206,4 @@ class DockWatch:
                     raise TimeoutError("no tray icon docked")
 
     def close(self):
-        stop(self.proc)
+        harness.end_process(self.proc)

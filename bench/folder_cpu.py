@@ -74,7 +74,7 @@ def reference_runs(session, exe, runs):
             time.sleep(0.3)
         return rows
     finally:
-        benchlib.stop(proc)
+        harness.end_process(proc)
 
 
 def summary(rows):

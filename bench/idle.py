@@ -135,7 +135,7 @@ def run_untraced(session, program, baseline, seconds):
         time.sleep(1.0)
         return untraced(procs, seconds)
     finally:
-        benchlib.stop(base)
+        harness.end_process(base)
         app.close()
         benchlib.drop_stale_lock(session)
 

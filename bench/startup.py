@@ -41,12 +41,12 @@ def measure(display, command, env, cwd, after_stop=None, watch=None):
                 time.sleep(0.002)
             elapsed = time.perf_counter() - start
     except Exception:
-        benchlib.stop(proc)
+        harness.end_process(proc)
         raise
     harness.wait_for(lambda: len(display.tray_icons()) > before, what="the icon")
     time.sleep(1.0)
     peak_kb = benchlib.peak_rss_kb(proc.pid)
-    benchlib.stop(proc)
+    harness.end_process(proc)
     if after_stop:
         after_stop()
     harness.wait_for(lambda: len(display.tray_icons()) == before, what="the icon to go")

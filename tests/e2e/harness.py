@@ -20,7 +20,6 @@ inside the program:
 import os
 import re
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
@@ -51,6 +50,18 @@ def wait_for(predicate, timeout=10.0, step=0.1, what="condition"):
         if time.monotonic() > deadline:
             raise TimeoutError(f"timed out after {timeout:.0f} s waiting for {what}")
         time.sleep(step)
+
+
+def end_process(proc):
+    """Asks a process to end, and kills it if it has not within five seconds."""
+    if proc is None or proc.poll() is not None:
+        return
+    proc.terminate()
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait(5)
 
 
 def changed_pixels(before, after):
@@ -132,12 +143,7 @@ class Display:
 
     def close(self):
         for proc in (self.trayer, self.xvfb):
-            if proc is not None and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
+            end_process(proc)
 
     def run(self, *args, check=True, **kw):
         return subprocess.run(list(args), env=self.env, check=check, capture_output=True,
@@ -515,13 +521,7 @@ class Program:
         return self.proc.wait(timeout)
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(5)
+        end_process(self.proc)
         if self._output:
             self._output.close()
             self._output = None
@@ -545,12 +545,7 @@ class Program:
     def close(self):
         self.stop()
         for helper in reversed(self._helpers):
-            if helper.poll() is None:
-                helper.terminate()
-                try:
-                    helper.wait(5)
-                except subprocess.TimeoutExpired:
-                    helper.kill()
+            end_process(helper)
         self._helpers = []
 
 

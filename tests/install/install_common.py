@@ -10,7 +10,6 @@ Set by ctest:
 import os
 import pwd
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -190,13 +189,7 @@ class UserRun:
         self.display.keys(*(["Down"] * downs), "Return")
 
     def stop(self):
-        if self.proc is not None and self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(5)
+        harness.end_process(self.proc)
 
     def close(self):
         self.stop()

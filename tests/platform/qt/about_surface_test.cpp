@@ -10,6 +10,7 @@
 
 #include "about/about_layout.h"
 #include "about/draw_mode_table.h"
+#include "about/ink_bounds.h"
 #include "about/drow_text.h"
 #include "platform/qt/qt_surface.h"
 
@@ -89,21 +90,15 @@ TEST(QtSurface, EachTitleCharacterStaysInItsCell) {
     const int cell = about_layout::kTitleX + 30 * static_cast<int>(i % 8);
     surface.SetPosition(cell, about_layout::kTitleY);
     surface.DrawCharacter(title[i], 30);
-    int left = 10000, right = -1, top = 10000, bottom = -1;
     const QImage& image = surface.Image();
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if (QColor(image.pixel(x, y)) != background) {
-          left = std::min(left, x);
-          right = std::max(right, x);
-          top = std::min(top, y);
-          bottom = std::max(bottom, y);
-        }
-    ASSERT_GE(right, 0) << "the character shows";
-    EXPECT_GE(left, cell);
-    EXPECT_LT(right, cell + 30);
-    EXPECT_GE(top, 0);
-    EXPECT_LT(bottom, 32) << "above the underline";
+    const testing::InkBounds ink = testing::FindInk(
+        image.width(), image.height(),
+        [&](int x, int y) { return QColor(image.pixel(x, y)) != background; });
+    ASSERT_GE(ink.right, 0) << "the character shows";
+    EXPECT_GE(ink.left, cell);
+    EXPECT_LT(ink.right, cell + 30);
+    EXPECT_GE(ink.top, 0);
+    EXPECT_LT(ink.bottom, 32) << "above the underline";
   }
 }
 

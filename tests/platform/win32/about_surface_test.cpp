@@ -7,6 +7,7 @@
 
 #include "about/about_layout.h"
 #include "about/draw_mode_table.h"
+#include "about/ink_bounds.h"
 #include "about/drow_text.h"
 #include "platform/win32/win32_about_paint.h"
 #include "platform/win32/win32_surface.h"
@@ -87,21 +88,15 @@ TEST(Win32Surface, EachTitleCharacterStaysInItsCell) {
     const int cell = about_layout::kTitleX + 30 * static_cast<int>(i);
     surface.SetPosition(cell, about_layout::kTitleY);
     surface.DrawCharacter(title[i], 30);
-    int left = 10000, right = -1, top = 10000, bottom = -1;
-    for (int y = 0; y < surface.PixelHeight(); ++y)
-      for (int x = 0; x < surface.PixelWidth(); ++x)
-        if (surface.Pixel(x, y) != background) {
-          left = std::min(left, x);
-          right = std::max(right, x);
-          top = std::min(top, y);
-          bottom = std::max(bottom, y);
-        }
-    ASSERT_GE(right, 0) << "the character shows";
-    EXPECT_GE(left, cell);
-    EXPECT_LT(right, cell + 30);
+    const testing::InkBounds ink =
+        testing::FindInk(surface.PixelWidth(), surface.PixelHeight(),
+                         [&](int x, int y) { return surface.Pixel(x, y) != background; });
+    ASSERT_GE(ink.right, 0) << "the character shows";
+    EXPECT_GE(ink.left, cell);
+    EXPECT_LT(ink.right, cell + 30);
     // Above the underline, which is 3 pixels thick around y = 33.
-    EXPECT_GE(top, 0);
-    EXPECT_LT(bottom, 32);
+    EXPECT_GE(ink.top, 0);
+    EXPECT_LT(ink.bottom, 32);
   }
 }
 
