@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/qt/qt_tray_images.h"
 #include "platform/tray_icon.h"
 
 namespace koropon {
@@ -14,12 +15,6 @@ namespace koropon {
 // The mouse message the core's dispatch expects for an activation: the right button
 // (Context) as 516, the left button (Trigger) as 513; nothing for the others.
 std::optional<std::int32_t> TrayMessageForReason(QSystemTrayIcon::ActivationReason reason);
-
-// The image in every size the build carries, so the tray host can pick its own.
-QIcon TrayImageIcon(TrayImage image);
-// The normal image in the sizes windows show (title bars, task switchers): the program's
-// window icon.
-QIcon ProgramWindowIcon();
 
 class QtTrayIcon final : public TrayIcon {
  public:
