@@ -66,6 +66,11 @@ bool WriteWhole(std::FILE* file, std::string_view content) {
   return std::fclose(file) == 0 && ok;
 }
 
+// How far back a modification time must lie before a copy taken with it is trusted: a
+// change within the same tick of the file system's clock keeps the time (two seconds on
+// FAT, where a portable program may live).
+constexpr auto kClockTick = std::chrono::seconds(2);
+
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kTempDigits = 16;
 
@@ -112,11 +117,53 @@ fs::path WriteTarget(const fs::path& path, fs::file_status& status) {
 FileProfile::FileProfile(ProfileDialect dialect, std::chrono::seconds stale_after)
     : engine_(dialect), stale_after_(stale_after) {}
 
+std::optional<FileProfile::Stamp> FileProfile::StampOf(const std::u16string& file) {
+  const fs::path path = ToPath(ToUtf8(file));
+  std::error_code error;
+  Stamp stamp;
+  stamp.size = fs::file_size(path, error);
+  if (!error) stamp.modified = fs::last_write_time(path, error);
+  if (error) return std::nullopt;
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  stamp.folder_modified = fs::last_write_time(folder, error);
+  if (error) return std::nullopt;
+  return stamp;
+}
+
+const FileProfile::Copy* FileProfile::Fresh(const std::u16string& file) {
+  if (!copy_ || copy_->file != file) return nullptr;
+  const std::optional<Stamp> now = StampOf(file);
+  if (!now || !(*now == copy_->stamp)) {
+    copy_.reset();
+    return nullptr;
+  }
+  return copy_->trusted ? &*copy_ : nullptr;
+}
+
+void FileProfile::Keep(const std::u16string& file, const Stamp& stamp, bool trusted,
+                       std::string content) {
+  copy_.reset();  // the old text goes before the new one arrives
+  copy_ = Copy{file, stamp, trusted, std::move(content), std::nullopt};
+}
+
 std::u16string FileProfile::ReadString(const std::u16string& section, const std::u16string& key,
                                        const std::u16string& file) {
-  std::string content;
-  if (ReadWhole(ToUtf8(file), content) != ReadResult::kRead) return {};
-  const std::optional<std::string> value = engine_.Find(content, ToUtf8(section), ToUtf8(key));
+  if (!Fresh(file)) {
+    // The stamp before the text: a change made while the text is read leaves a stamp that
+    // the next read finds different.
+    const std::optional<Stamp> stamp = StampOf(file);
+    std::string content;
+    if (!stamp || ReadWhole(ToUtf8(file), content) != ReadResult::kRead) {
+      copy_.reset();
+      return {};
+    }
+    const auto settled = fs::file_time_type::clock::now() - kClockTick;
+    Keep(file, *stamp, stamp->modified < settled && stamp->folder_modified < settled,
+         std::move(content));
+  }
+  if (!copy_->index) copy_->index = engine_.Index(copy_->content);
+  const std::optional<std::string> value =
+      engine_.Find(copy_->content, *copy_->index, ToUtf8(section), ToUtf8(key));
   return value ? FromUtf8(*value) : std::u16string();
 }
 
@@ -174,6 +221,8 @@ bool FileProfile::WriteString(const std::u16string& section, const std::u16strin
   if (fs::file_size(temp, error) != updated->size() || error) return give_up();
   fs::rename(temp, target, error);
   if (error) return give_up();
+  // The file now holds exactly what was written: the next read need not read it back.
+  if (const std::optional<Stamp> stamp = StampOf(file)) Keep(file, *stamp, true, std::move(*updated));
 
   if (swept_.insert(file).second) {
     // Leftovers of writers killed before their rename, old enough to be no one's now.

@@ -1,7 +1,12 @@
 #pragma once
 // The settings file through the portable engine, for builds without the Windows profile
-// functions: UTF-8 text, read whole on every call, replaced atomically on every write.
+// functions: UTF-8 text, replaced atomically on every write. A read keeps the file's text
+// and the index of its sections while the file stays as it was, so that each read of a
+// large file does not read and scan all of it again.
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -18,6 +23,9 @@ class FileProfile : public Profile {
   explicit FileProfile(ProfileDialect dialect = {},
                        std::chrono::seconds stale_after = std::chrono::minutes(1));
 
+  // Reads the file again whenever its size or modification time, or the modification
+  // time of its folder (a file renamed over it), differs from the kept copy's, and while
+  // those times are too recent to tell a later change in the same clock tick.
   std::u16string ReadString(const std::u16string& section, const std::u16string& key,
                             const std::u16string& file) override;
 
@@ -30,7 +38,26 @@ class FileProfile : public Profile {
                    const std::u16string& value, const std::u16string& file) override;
 
  private:
+  // What a file looked like when its text was taken: a later read trusts the text only
+  // while the file still looks the same.
+  struct Stamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified, folder_modified;
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Copy {
+    std::u16string file;
+    Stamp stamp;
+    bool trusted = false;  // the stamp's times lie far enough back, or it is our own write
+    std::string content;
+    std::optional<SectionIndex> index;  // made at the first read that needs it
+  };
+  static std::optional<Stamp> StampOf(const std::u16string& file);
+  const Copy* Fresh(const std::u16string& file);
+  void Keep(const std::u16string& file, const Stamp& stamp, bool trusted, std::string content);
+
   ProfileEngine engine_;
+  std::optional<Copy> copy_;
   std::chrono::seconds stale_after_;
   std::set<std::u16string> swept_;  // files whose directory this profile has cleaned
 };

@@ -1,5 +1,6 @@
 #include "settings/profile_engine.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace koropon {
@@ -97,6 +98,24 @@ class Scanner {
       }
     }
     return true;
+  }
+
+  // A hash of a name that two names the same for SameName share: ASCII folded except in
+  // the second byte of a double-byte character (FNV-1a).
+  std::uint64_t NameHash(std::string_view name) const {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    auto mix = [&hash](char c) {
+      hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    };
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (Lead(name[i]) && i + 1 < name.size()) {
+        mix(name[i]);
+        mix(name[++i]);
+      } else {
+        mix(FoldAscii(name[i]));
+      }
+    }
+    return hash;
   }
 
   // The name of the header line whose `[` is at `open`: up to the first `]` of the line,
@@ -202,6 +221,14 @@ class Scanner {
   std::size_t start_ = 0;
 };
 
+std::optional<std::string> ValueOf(std::string_view content, const Scanner& scanner,
+                                   std::size_t open, std::string_view key) {
+  const Scanner::Body body = scanner.ScanSection(open, TrimSpaces(key));
+  if (!body.key) return std::nullopt;
+  return std::string(
+      Scanner::Unquote(content.substr(body.equals + 1, body.key->end - body.equals - 1)));
+}
+
 bool HasLineBreakOrNul(std::string_view s) {
   return s.find_first_of(std::string_view("\r\n\0", 3)) != kNone;
 }
@@ -213,10 +240,34 @@ std::optional<std::string> ProfileEngine::Find(std::string_view content, std::st
   const Scanner scanner(content, dialect_);
   const std::optional<std::size_t> open = scanner.FindSection(TrimSpaces(section));
   if (!open) return std::nullopt;
-  const Scanner::Body body = scanner.ScanSection(*open, TrimSpaces(key));
-  if (!body.key) return std::nullopt;
-  return std::string(
-      Scanner::Unquote(content.substr(body.equals + 1, body.key->end - body.equals - 1)));
+  return ValueOf(content, scanner, *open, key);
+}
+
+SectionIndex ProfileEngine::Index(std::string_view content) const {
+  const Scanner scanner(content, dialect_);
+  SectionIndex index;
+  for (std::size_t open = scanner.NextHeader(scanner.start()); open != kNone;
+       open = scanner.NextHeader(open + 1)) {
+    index.headers_.emplace_back(scanner.NameHash(scanner.HeaderName(open)), open);
+  }
+  std::sort(index.headers_.begin(), index.headers_.end());
+  return index;
+}
+
+std::optional<std::string> ProfileEngine::Find(std::string_view content, const SectionIndex& index,
+                                               std::string_view section,
+                                               std::string_view key) const {
+  const Scanner scanner(content, dialect_);
+  section = TrimSpaces(section);
+  const std::uint64_t hash = scanner.NameHash(section);
+  // Headers of one hash in file order: the first that really has the name holds.
+  auto it = std::lower_bound(index.headers_.begin(), index.headers_.end(),
+                             std::pair<std::uint64_t, std::size_t>(hash, 0));
+  for (; it != index.headers_.end() && it->first == hash; ++it) {
+    if (scanner.SameName(scanner.HeaderName(it->second), section))
+      return ValueOf(content, scanner, it->second, key);
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> ProfileEngine::Set(std::string_view content, std::string_view section,

@@ -4,9 +4,13 @@
 // write the same files alike. It works on bytes in the file's own encoding (UTF-8 on Linux,
 // the ANSI code page where Windows files are read) and edits in place: a write changes one
 // line, or adds lines, and keeps every other byte.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace koropon {
 
@@ -23,6 +27,15 @@ struct ProfileDialect {
   bool (*is_lead_byte)(unsigned char byte) = nullptr;
 };
 
+// Where the sections of one content begin, so that many reads of the same content do not
+// each scan it from the start: every header line's hashed name with its offset, in one
+// pass. Valid only for the content it was made from.
+class SectionIndex {
+ private:
+  friend class ProfileEngine;
+  std::vector<std::pair<std::uint64_t, std::size_t>> headers_;  // sorted, then by offset
+};
+
 class ProfileEngine {
  public:
   explicit ProfileEngine(ProfileDialect dialect = {}) : dialect_(dialect) {}
@@ -33,6 +46,11 @@ class ProfileEngine {
   // regard to ASCII case; the first section and the first key of a name hold.
   std::optional<std::string> Find(std::string_view content, std::string_view section,
                                   std::string_view key) const;
+
+  // The same as Find, through an index made by Index from this very content.
+  SectionIndex Index(std::string_view content) const;
+  std::optional<std::string> Find(std::string_view content, const SectionIndex& index,
+                                  std::string_view section, std::string_view key) const;
 
   // The whole new content of the file after storing `value`; nothing when the write is
   // refused: a section, key or value holding CR, LF or NUL (it could add lines to the file),

@@ -104,6 +104,46 @@ TEST_F(FileProfileTest, EditsMadeOutsideAreWhatTheNextReadSees) {
   EXPECT_EQ(store_.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), 77);
 }
 
+// A read keeps the file's text while the file looks unchanged; each of these changes keeps
+// the size, so only the times can tell. "settled" files were last changed an hour ago.
+TEST_F(FileProfileTest, AKeptCopyNeverHidesAnEdit) {
+  using Clock = fs::file_time_type::clock;
+  struct Row {
+    const char* name;
+    bool settled;  // file and folder times an hour back before the first read
+    void (*edit)(const fs::path& file, fs::file_time_type before);
+  };
+  const Row rows[] = {
+      {"rewritten in place", true,
+       [](const fs::path& file, fs::file_time_type) { WriteBytes(file, "[データ]\n起動回数=8\n"); }},
+      {"another file renamed over it, its old time kept", true,
+       [](const fs::path& file, fs::file_time_type before) {
+         const fs::path other = file.parent_path() / "other.ini";
+         WriteBytes(other, "[データ]\n起動回数=8\n");
+         fs::last_write_time(other, before);
+         fs::rename(other, file);
+       }},
+      {"rewritten within the same clock tick as the read", false,
+       [](const fs::path& file, fs::file_time_type before) {
+         WriteBytes(file, "[データ]\n起動回数=8\n");
+         fs::last_write_time(file, before);
+       }},
+  };
+  for (const Row& row : rows) {
+    WriteBytes(File(), "[データ]\n起動回数=7\n");
+    if (row.settled) {
+      fs::last_write_time(File(), Clock::now() - std::chrono::hours(1));
+      fs::last_write_time(dir_.path(), Clock::now() - std::chrono::hours(1));
+    }
+    const fs::file_time_type before = fs::last_write_time(File());
+    FileProfile profile;
+    SettingsStore store = SettingsStore(profile, U16(dir_.path()), u"ころぽんナビ", u'/');
+    ASSERT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), 7) << row.name;
+    row.edit(File(), before);
+    EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), 8) << row.name;
+  }
+}
+
 TEST_F(FileProfileTest, KeepsTheFilesPermissions) {
   for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
     WriteBytes(File(), "[データ]\n起動回数=1\n");

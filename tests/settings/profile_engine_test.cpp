@@ -25,6 +25,10 @@ TEST(ProfileEngineRead, SharedTable) {
     const std::optional<std::string> expected =
         row.expected ? std::optional<std::string>(row.expected) : std::nullopt;
     EXPECT_EQ(Show(kLinux.Find(row.content, row.section, row.key)), Show(expected)) << RowName(row);
+    // The index of a content kept for many reads finds the same section.
+    EXPECT_EQ(Show(kLinux.Find(row.content, kLinux.Index(row.content), row.section, row.key)),
+              Show(expected))
+        << "indexed, " << RowName(row);
   }
 }
 
@@ -191,6 +195,9 @@ TEST(ProfileEngineShiftJis, SecondBytesAreNeverSyntaxOrCase) {
         row.expected ? std::optional<std::string>(row.expected) : std::nullopt;
     EXPECT_EQ(Show(kShiftJis.Find(row.content, row.section, row.key)), Show(expected))
         << "row \"" << row.name << "\"";
+    EXPECT_EQ(Show(kShiftJis.Find(row.content, kShiftJis.Index(row.content), row.section, row.key)),
+              Show(expected))
+        << "indexed, row \"" << row.name << "\"";
   }
   // Plain ASCII folding would take ヂ for ア and write into the wrong section.
   EXPECT_EQ(Show(kShiftJis.Set("[\x83\x41]\r\nk=v\r\n", "\x83\x61", "k", "w")),
