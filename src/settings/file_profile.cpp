@@ -67,9 +67,15 @@ bool WriteWhole(std::FILE* file, std::string_view content) {
 }
 
 // How far back a modification time must lie before a copy taken with it is trusted: a
-// change within the same tick of the file system's clock keeps the time (two seconds on
-// FAT, where a portable program may live).
-constexpr auto kClockTick = std::chrono::seconds(2);
+// change within the same tick of the file system's clock keeps the time. Times in whole
+// seconds come from a coarse clock (two seconds on FAT, where a portable program may
+// live); others from the system's, whose tick is a few milliseconds.
+constexpr auto kCoarseTick = std::chrono::seconds(2);
+constexpr auto kFineTick = std::chrono::milliseconds(50);
+
+bool WholeSecond(fs::file_time_type time) {
+  return time.time_since_epoch() % std::chrono::seconds(1) == fs::file_time_type::duration::zero();
+}
 
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kTempDigits = 16;
@@ -140,10 +146,18 @@ const FileProfile::Copy* FileProfile::Fresh(const std::u16string& file) {
   return copy_->trusted ? &*copy_ : nullptr;
 }
 
+bool FileProfile::Settled(const Stamp& stamp) {
+  const auto now = fs::file_time_type::clock::now();
+  auto old_enough = [now](fs::file_time_type time) {
+    return time < now - (WholeSecond(time) ? kCoarseTick : kFineTick);
+  };
+  return old_enough(stamp.modified) && old_enough(stamp.folder_modified);
+}
+
 void FileProfile::Keep(const std::u16string& file, const Stamp& stamp, bool trusted,
                        std::string content) {
   copy_.reset();  // the old text goes before the new one arrives
-  copy_ = Copy{file, stamp, trusted, std::move(content), std::nullopt};
+  copy_ = Copy{file, stamp, trusted, std::move(content), {}};
 }
 
 std::u16string FileProfile::ReadString(const std::u16string& section, const std::u16string& key,
@@ -157,13 +171,10 @@ std::u16string FileProfile::ReadString(const std::u16string& section, const std:
       copy_.reset();
       return {};
     }
-    const auto settled = fs::file_time_type::clock::now() - kClockTick;
-    Keep(file, *stamp, stamp->modified < settled && stamp->folder_modified < settled,
-         std::move(content));
+    Keep(file, *stamp, Settled(*stamp), std::move(content));
   }
-  if (!copy_->index) copy_->index = engine_.Index(copy_->content);
   const std::optional<std::string> value =
-      engine_.Find(copy_->content, *copy_->index, ToUtf8(section), ToUtf8(key));
+      engine_.Find(copy_->content, copy_->sections, ToUtf8(section), ToUtf8(key));
   return value ? FromUtf8(*value) : std::u16string();
 }
 
@@ -177,18 +188,21 @@ bool FileProfile::WriteString(const std::u16string& section, const std::u16strin
   if (exists && !fs::is_regular_file(status)) return false;
 
   std::string content;
+  const Copy* kept = nullptr;
   if (exists) {
     // The rename would replace a file that may not be written: ask the system first, by
-    // opening it for writing without writing anything, and read it through that handle.
+    // opening it for writing without writing anything, and read it through that handle
+    // (unless the kept copy is still its text).
     std::FILE* old_file = std::fopen(target_name.c_str(), "r+b");
     if (!old_file) return false;
-    const std::uintmax_t size = fs::file_size(target, error);
-    const bool read = !error && ReadOpen(old_file, size, content);
+    kept = Fresh(file);
+    const std::uintmax_t size = kept ? 0 : fs::file_size(target, error);
+    const bool read = kept || (!error && ReadOpen(old_file, size, content));
     std::fclose(old_file);
     if (!read) return false;
   }
-  const std::optional<std::string> updated =
-      engine_.Set(content, ToUtf8(section), ToUtf8(key), ToUtf8(value));
+  std::optional<std::string> updated = engine_.Set(kept ? std::string_view(kept->content) : content,
+                                                   ToUtf8(section), ToUtf8(key), ToUtf8(value));
   if (!updated) return false;
 
   // Exclusive creation makes the name this writer's own, however many write at once.

@@ -1,7 +1,7 @@
 #pragma once
 // The settings file through the portable engine, for builds without the Windows profile
 // functions: UTF-8 text, replaced atomically on every write. A read keeps the file's text
-// and the index of its sections while the file stays as it was, so that each read of a
+// and where its sections begin while the file stays as it was, so that each read of a
 // large file does not read and scan all of it again.
 #include <chrono>
 #include <cstdint>
@@ -50,10 +50,11 @@ class FileProfile : public Profile {
     Stamp stamp;
     bool trusted = false;  // the stamp's times lie far enough back, or it is our own write
     std::string content;
-    std::optional<SectionIndex> index;  // made at the first read that needs it
+    SectionMemo sections;
   };
   static std::optional<Stamp> StampOf(const std::u16string& file);
   const Copy* Fresh(const std::u16string& file);
+  static bool Settled(const Stamp& stamp);
   void Keep(const std::u16string& file, const Stamp& stamp, bool trusted, std::string content);
 
   ProfileEngine engine_;

@@ -100,24 +100,6 @@ class Scanner {
     return true;
   }
 
-  // A hash of a name that two names the same for SameName share: ASCII folded except in
-  // the second byte of a double-byte character (FNV-1a).
-  std::uint64_t NameHash(std::string_view name) const {
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    auto mix = [&hash](char c) {
-      hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
-    };
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      if (Lead(name[i]) && i + 1 < name.size()) {
-        mix(name[i]);
-        mix(name[++i]);
-      } else {
-        mix(FoldAscii(name[i]));
-      }
-    }
-    return hash;
-  }
-
   // The name of the header line whose `[` is at `open`: up to the first `]` of the line,
   // or to its end, blanks trimmed.
   std::string_view HeaderName(std::size_t open) const {
@@ -243,31 +225,19 @@ std::optional<std::string> ProfileEngine::Find(std::string_view content, std::st
   return ValueOf(content, scanner, *open, key);
 }
 
-SectionIndex ProfileEngine::Index(std::string_view content) const {
-  const Scanner scanner(content, dialect_);
-  SectionIndex index;
-  for (std::size_t open = scanner.NextHeader(scanner.start()); open != kNone;
-       open = scanner.NextHeader(open + 1)) {
-    index.headers_.emplace_back(scanner.NameHash(scanner.HeaderName(open)), open);
-  }
-  std::sort(index.headers_.begin(), index.headers_.end());
-  return index;
-}
-
-std::optional<std::string> ProfileEngine::Find(std::string_view content, const SectionIndex& index,
+std::optional<std::string> ProfileEngine::Find(std::string_view content, SectionMemo& memo,
                                                std::string_view section,
                                                std::string_view key) const {
   const Scanner scanner(content, dialect_);
   section = TrimSpaces(section);
-  const std::uint64_t hash = scanner.NameHash(section);
-  // Headers of one hash in file order: the first that really has the name holds.
-  auto it = std::lower_bound(index.headers_.begin(), index.headers_.end(),
-                             std::pair<std::uint64_t, std::size_t>(hash, 0));
-  for (; it != index.headers_.end() && it->first == hash; ++it) {
-    if (scanner.SameName(scanner.HeaderName(it->second), section))
-      return ValueOf(content, scanner, it->second, key);
+  auto it = std::find_if(memo.found_.begin(), memo.found_.end(),
+                         [section](const auto& entry) { return entry.first == section; });
+  if (it == memo.found_.end()) {
+    memo.found_.emplace_back(std::string(section), scanner.FindSection(section));
+    it = memo.found_.end() - 1;
   }
-  return std::nullopt;
+  if (!it->second) return std::nullopt;
+  return ValueOf(content, scanner, *it->second, key);
 }
 
 std::optional<std::string> ProfileEngine::Set(std::string_view content, std::string_view section,

@@ -5,7 +5,6 @@
 // the ANSI code page where Windows files are read) and edits in place: a write changes one
 // line, or adds lines, and keeps every other byte.
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,13 +26,14 @@ struct ProfileDialect {
   bool (*is_lead_byte)(unsigned char byte) = nullptr;
 };
 
-// Where the sections of one content begin, so that many reads of the same content do not
-// each scan it from the start: every header line's hashed name with its offset, in one
-// pass. Valid only for the content it was made from.
-class SectionIndex {
+// Where the sections already asked for begin in one content, so that many reads of the
+// same content do not each scan it from the start for their section. Valid only for the
+// content it was filled from.
+class SectionMemo {
  private:
   friend class ProfileEngine;
-  std::vector<std::pair<std::uint64_t, std::size_t>> headers_;  // sorted, then by offset
+  // The requested name as given, and its first header (or none).
+  std::vector<std::pair<std::string, std::optional<std::size_t>>> found_;
 };
 
 class ProfileEngine {
@@ -47,9 +47,8 @@ class ProfileEngine {
   std::optional<std::string> Find(std::string_view content, std::string_view section,
                                   std::string_view key) const;
 
-  // The same as Find, through an index made by Index from this very content.
-  SectionIndex Index(std::string_view content) const;
-  std::optional<std::string> Find(std::string_view content, const SectionIndex& index,
+  // The same as Find, through a memo that was only ever used with this very content.
+  std::optional<std::string> Find(std::string_view content, SectionMemo& memo,
                                   std::string_view section, std::string_view key) const;
 
   // The whole new content of the file after storing `value`; nothing when the write is

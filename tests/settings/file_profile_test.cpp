@@ -110,7 +110,7 @@ TEST_F(FileProfileTest, AKeptCopyNeverHidesAnEdit) {
   using Clock = fs::file_time_type::clock;
   struct Row {
     const char* name;
-    bool settled;  // file and folder times an hour back before the first read
+    bool settled;
     void (*edit)(const fs::path& file, fs::file_time_type before);
   };
   const Row rows[] = {
@@ -134,6 +134,8 @@ TEST_F(FileProfileTest, AKeptCopyNeverHidesAnEdit) {
     if (row.settled) {
       fs::last_write_time(File(), Clock::now() - std::chrono::hours(1));
       fs::last_write_time(dir_.path(), Clock::now() - std::chrono::hours(1));
+    } else {
+      fs::last_write_time(File(), Clock::now() + std::chrono::seconds(30));
     }
     const fs::file_time_type before = fs::last_write_time(File());
     FileProfile profile;

@@ -25,10 +25,12 @@ TEST(ProfileEngineRead, SharedTable) {
     const std::optional<std::string> expected =
         row.expected ? std::optional<std::string>(row.expected) : std::nullopt;
     EXPECT_EQ(Show(kLinux.Find(row.content, row.section, row.key)), Show(expected)) << RowName(row);
-    // The index of a content kept for many reads finds the same section.
-    EXPECT_EQ(Show(kLinux.Find(row.content, kLinux.Index(row.content), row.section, row.key)),
-              Show(expected))
-        << "indexed, " << RowName(row);
+    // Through a memo of the content's sections, asked twice: the second answer comes from it.
+    SectionMemo memo;
+    for (const char* pass : {"first", "second"}) {
+      EXPECT_EQ(Show(kLinux.Find(row.content, memo, row.section, row.key)), Show(expected))
+          << pass << " read through a memo, " << RowName(row);
+    }
   }
 }
 
@@ -195,9 +197,11 @@ TEST(ProfileEngineShiftJis, SecondBytesAreNeverSyntaxOrCase) {
         row.expected ? std::optional<std::string>(row.expected) : std::nullopt;
     EXPECT_EQ(Show(kShiftJis.Find(row.content, row.section, row.key)), Show(expected))
         << "row \"" << row.name << "\"";
-    EXPECT_EQ(Show(kShiftJis.Find(row.content, kShiftJis.Index(row.content), row.section, row.key)),
-              Show(expected))
-        << "indexed, row \"" << row.name << "\"";
+    SectionMemo memo;
+    for (const char* pass : {"first", "second"}) {
+      EXPECT_EQ(Show(kShiftJis.Find(row.content, memo, row.section, row.key)), Show(expected))
+          << pass << " read through a memo, row \"" << row.name << "\"";
+    }
   }
   // Plain ASCII folding would take ヂ for ア and write into the wrong section.
   EXPECT_EQ(Show(kShiftJis.Set("[\x83\x41]\r\nk=v\r\n", "\x83\x61", "k", "w")),
