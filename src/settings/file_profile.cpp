@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string_view>
 
 #include "text/utf.h"
@@ -78,28 +77,15 @@ bool WholeSecond(fs::file_time_type time) {
 }
 
 constexpr std::string_view kTempSuffix = ".tmp";
-constexpr std::size_t kTempDigits = 16;
+// A writer's temporary file takes the first free one of a few fixed names, so that the
+// leftovers of killed writers are found by name, without listing a folder that may hold
+// many thousands of other files.
+constexpr int kTempSlots = 8;
 
-// ".<name>.<16 hex digits>.tmp": hidden, beside the settings file, and recognisable as
-// this file's own when a killed writer left it behind.
-std::string TempName(const std::string& leaf, std::uint64_t random) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string name = "." + leaf + ".";
-  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(kHex[(random >> shift) & 0xF]);
-  name.append(kTempSuffix);
-  return name;
-}
-
-bool IsTempOf(const std::string& candidate, const std::string& leaf) {
-  const std::size_t prefix = leaf.size() + 2;
-  if (candidate.size() != prefix + kTempDigits + kTempSuffix.size()) return false;
-  if (candidate.compare(0, prefix, "." + leaf + ".") != 0) return false;
-  if (candidate.compare(prefix + kTempDigits, kTempSuffix.size(), kTempSuffix) != 0) return false;
-  for (std::size_t i = prefix; i < prefix + kTempDigits; ++i) {
-    const char c = candidate[i];
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
+// ".<name>.<slot>.tmp": hidden, beside the settings file, and recognisable as this file's
+// own when a killed writer left it behind.
+std::string TempName(const std::string& leaf, int slot) {
+  return "." + leaf + "." + std::to_string(slot) + std::string(kTempSuffix);
 }
 
 // The file a write replaces, with its status: a symbolic link's target, so that the link
@@ -205,14 +191,24 @@ bool FileProfile::WriteString(const std::u16string& section, const std::u16strin
                                                    ToUtf8(section), ToUtf8(key), ToUtf8(value));
   if (!updated) return false;
 
-  // Exclusive creation makes the name this writer's own, however many write at once.
+  // Leftovers of writers killed before their rename, old enough to be no one's now, free
+  // their names before this writer takes one.
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   const std::string leaf = FromPath(target.filename());
-  std::random_device random;
+  if (swept_.insert(file).second) {
+    const auto deadline = fs::file_time_type::clock::now() - stale_after_;
+    for (int slot = 0; slot < kTempSlots; ++slot) {
+      std::error_code ignored;
+      const fs::path leftover = dir / ToPath(TempName(leaf, slot));
+      const auto written = fs::last_write_time(leftover, ignored);
+      if (!ignored && written < deadline) fs::remove(leftover, ignored);
+    }
+  }
+  // Exclusive creation makes the name this writer's own, however many write at once.
   fs::path temp;
   std::FILE* out = nullptr;
-  for (int attempt = 0; attempt < 8 && !out; ++attempt) {
-    const std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) ^ random();
-    temp = target.parent_path() / ToPath(TempName(leaf, bits));
+  for (int slot = 0; slot < kTempSlots && !out; ++slot) {
+    temp = dir / ToPath(TempName(leaf, slot));
     out = std::fopen(FromPath(temp).c_str(), "wbx");
     if (!out && errno != EEXIST) return false;
   }
@@ -238,18 +234,6 @@ bool FileProfile::WriteString(const std::u16string& section, const std::u16strin
   // The file now holds exactly what was written: the next read need not read it back.
   if (const std::optional<Stamp> stamp = StampOf(file)) Keep(file, *stamp, true, std::move(*updated));
 
-  if (swept_.insert(file).second) {
-    // Leftovers of writers killed before their rename, old enough to be no one's now.
-    const auto deadline = fs::file_time_type::clock::now() - stale_after_;
-    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-      std::error_code ignored;
-      if (IsTempOf(FromPath(it->path().filename()), leaf) &&
-          it->last_write_time(ignored) < deadline && !ignored) {
-        fs::remove(it->path(), ignored);
-      }
-    }
-  }
   return true;
 }
 

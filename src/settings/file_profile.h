@@ -19,7 +19,7 @@ class FileProfile : public Profile {
  public:
   // A temporary file that a killed writer left behind is removed by the first write of a
   // later one when it is older than `stale_after`; a younger one may still be another
-  // writer's, about to be renamed.
+  // writer's, about to be renamed. They are looked for by name: the folder is not listed.
   explicit FileProfile(ProfileDialect dialect = {},
                        std::chrono::seconds stale_after = std::chrono::minutes(1));
 
@@ -29,9 +29,9 @@ class FileProfile : public Profile {
   std::u16string ReadString(const std::u16string& section, const std::u16string& key,
                             const std::u16string& file) override;
 
-  // The new content goes to a temporary file in the same directory (".<name>.<16 hex
-  // digits>.tmp", with the old file's permissions), which is written, flushed, closed,
-  // checked and then renamed over the old file. A write that fails (no directory, a file
+  // The new content goes to a temporary file in the same directory (".<name>.<n>.tmp",
+  // the first free n of 0 to 7, with the old file's permissions), which is written,
+  // flushed, closed, checked and then renamed over the old file. A write that fails (no directory, a file
   // that cannot be written, no room, a read-only file system, a refused value) returns
   // false and leaves the old file exactly as it was, with no temporary file behind.
   bool WriteString(const std::u16string& section, const std::u16string& key,

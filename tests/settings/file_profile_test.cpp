@@ -166,19 +166,28 @@ TEST_F(FileProfileTest, WritesThroughASymbolicLink) {
 
 TEST_F(FileProfileTest, RemovesOnlyItsOwnStaleTemporaryFiles) {
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
-  const char* const names[] = {".ころぽんナビ.ini.0123456789abcdef.tmp",  // stale: removed
-                               ".ころぽんナビ.ini.fedcba9876543210.tmp",  // fresh: kept
-                               ".other.ini.0123456789abcdef.tmp",         // not ours
-                               ".ころぽんナビ.ini.0123456789ABCDEF.tmp",  // not our form
-                               ".ころぽんナビ.ini.0123.tmp",
+  const char* const names[] = {".ころぽんナビ.ini.0.tmp",  // stale: removed
+                               ".ころぽんナビ.ini.7.tmp",  // stale: removed
+                               ".ころぽんナビ.ini.1.tmp",  // fresh: kept
+                               ".other.ini.0.tmp",         // not ours
+                               ".ころぽんナビ.ini.8.tmp",  // not one of our names
                                "notes.tmp"};
   for (const char* name : names) WriteBytes(dir_.path() / name, "x");
-  for (const char* name : {names[0], names[2], names[3], names[4], names[5]})
+  for (const char* name : {names[0], names[1], names[3], names[4], names[5]})
     fs::last_write_time(dir_.path() / name, old);
-  store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 1, kNormalIni);
-  EXPECT_FALSE(fs::exists(dir_.path() / names[0]));
-  for (const char* name : {names[1], names[2], names[3], names[4], names[5]})
+  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 1, kNormalIni), 1);
+  for (const char* name : {names[0], names[1]}) EXPECT_FALSE(fs::exists(dir_.path() / name)) << name;
+  for (const char* name : {names[2], names[3], names[4], names[5]})
     EXPECT_TRUE(fs::exists(dir_.path() / name)) << name;
+}
+
+// Every temporary name held by a live writer: the write is refused and changes nothing.
+TEST_F(FileProfileTest, AllTemporaryNamesTaken) {
+  WriteBytes(File(), "[データ]\n起動回数=1\n");
+  for (int slot = 0; slot < 8; ++slot)
+    WriteBytes(dir_.path() / (".ころぽんナビ.ini." + std::to_string(slot) + ".tmp"), "x");
+  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 2, kNormalIni), 1);
+  EXPECT_EQ(ReadBytes(File()), "[データ]\n起動回数=1\n");
 }
 
 // Failed writes: the old file stays exactly as it was, no temporary file is left, and the
