@@ -33,6 +33,7 @@ from benchlib import harness
 
 GOAL_PERCENT = 2.0
 GOAL_LARGE_FILE = 2.0
+PEAK_AFTER_COMMANDS = 25
 COPY_ONLY = {"フルパスをコピー": "True", "いつでもフォルダを開く": "False", "エクスプローラ": "False"}
 OPENING = {"フルパスをコピー": "True", "いつでもフォルダを開く": "True", "エクスプローラ": "False"}
 
@@ -85,6 +86,9 @@ class ProgramRig:
 
 
 class ReferenceRig:
+    def peak_kb(self):
+        return feel.status_kb(self.proc.pid, "VmHWM")
+
     def __init__(self, stack, exe):
         self.session = stack.enter_context(benchlib.Session())
         display = self.session.display
@@ -132,10 +136,17 @@ def run(program, reference, runs=20):
         results = rounds(rigs, runs)
         for name in ("copy", "clipboard"):
             rigs[name].check_copied()
+        # Peak memory once the program has run PEAK_AFTER_COMMANDS commands (the warm-up
+        # included), beside the reference after as many clicks.
+        for name in ("copy", "reference"):
+            for _ in range(PEAK_AFTER_COMMANDS - runs - 1):
+                rigs[name].one()
+        peaks = {name: rigs[name].peak_kb() for name in ("copy", "reference")}
         if not any(o.kind in ("default", "explore") for o in rigs["open"].opened()):
             raise RuntimeError("the command with opening on opened nothing")
     spin = [r["ms"] for r in results["reference"]]
-    out = {"reference": {"ms": feel.quartiles(spin)[1], "runs": len(spin)}}
+    out = {"reference": {"ms": feel.quartiles(spin)[1], "runs": len(spin)},
+           "peak_kb": peaks, "commands": max(PEAK_AFTER_COMMANDS, runs + 1)}
     for name in ("copy", "open", "clipboard"):
         ours = [r["ms"] for r in results[name]]
         figure = feel.paired(ours, spin)
@@ -159,6 +170,7 @@ def main():
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 20
     r = run(program, reference, runs)
     print(f"spinning reference: {r['reference']['ms']:.0f} ms")
+    print(f"peak memory after {r['commands']} commands: {r['peak_kb']}")
     for name in ("copy", "open", "clipboard"):
         f = r[name]
         q1, med, q3 = f["percent"]

@@ -26,6 +26,7 @@ import folder_cpu
 from benchlib import harness
 
 ROOT = Path(__file__).resolve().parents[1]
+BENCH_PREFIX = ROOT / "build" / "windows" / "bench-wineprefix"
 GOAL_TIME = 1.00
 GOAL_MEMORY = 1.05
 
@@ -54,6 +55,9 @@ class WineRig:
     def __init__(self, session, exe, name):
         self.app = harness.Program("windows", exe, session.display, session.work / name,
                                    recorder=False)
+        # A prefix of the benchmark's own: its wineserver is ended at the end, and tests
+        # running meanwhile keep theirs.
+        self.app.env["KOROPON_WINEPREFIX"] = str(BENCH_PREFIX)
         self.session = session
 
     def start(self, env=None):

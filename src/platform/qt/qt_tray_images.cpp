@@ -1,6 +1,7 @@
 #include "platform/qt/qt_tray_images.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOption>
+#include <QWidget>
 #include <array>
 
 namespace koropon {
@@ -108,6 +110,24 @@ QIcon ImageUpTo(TrayImage image, int largest) {
   return QIcon(new BuiltInImageEngine(stem, largest));
 }
 
+// Watches the application's events until a window with a title bar is about to show.
+class FirstWindowWatch final : public QObject {
+ public:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (event->type() == QEvent::Show && target->isWidgetType()) {
+      const auto* widget = static_cast<QWidget*>(target);
+      const Qt::WindowType type = widget->windowType();
+      // Menus and tooltips show no icon; the tray's embedded window is not seen by anyone.
+      if ((type == Qt::Window || type == Qt::Dialog) && !widget->inherits("QSystemTrayIconSys")) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        QApplication::setWindowIcon(ProgramWindowIcon());
+        deleteLater();
+      }
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 QIcon TrayImageIcon(TrayImage image) { return ImageUpTo(image, kIconSizes.back()); }
@@ -118,6 +138,10 @@ QIcon ProgramWindowIcon() {
   // pixels converted and sent at each start. Title bars and task switchers use 64 px at
   // most.
   return ImageUpTo(TrayImage::Normal, kWindowIconLargest);
+}
+
+void SetWindowIconAtFirstWindow() {
+  QCoreApplication::instance()->installEventFilter(new FirstWindowWatch);
 }
 
 }  // namespace koropon

@@ -15,4 +15,11 @@ QIcon TrayImageIcon(TrayImage image);
 // window icon.
 QIcon ProgramWindowIcon();
 
+// Makes ProgramWindowIcon the icon of every window from the moment the first window that
+// shows it opens (a message box, the folder picker, the about window), not at start:
+// every window, the tray's own embedded one too, converts and sends its icon's pictures to
+// the X server when it is made, and at start that would come before the tray icon is
+// painted. Call once, after the QApplication is made.
+void SetWindowIconAtFirstWindow();
+
 }  // namespace koropon
