@@ -232,7 +232,8 @@ bool FileProfile::WriteString(const std::u16string& section, const std::u16strin
   fs::rename(temp, target, error);
   if (error) return give_up();
   // The file now holds exactly what was written: the next read need not read it back.
-  if (const std::optional<Stamp> stamp = StampOf(file)) Keep(file, *stamp, true, std::move(*updated));
+  if (const std::optional<Stamp> stamp = StampOf(file))
+    Keep(file, *stamp, true, std::move(*updated));
 
   return true;
 }

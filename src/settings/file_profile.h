@@ -31,9 +31,10 @@ class FileProfile : public Profile {
 
   // The new content goes to a temporary file in the same directory (".<name>.<n>.tmp",
   // the first free n of 0 to 7, with the old file's permissions), which is written,
-  // flushed, closed, checked and then renamed over the old file. A write that fails (no directory, a file
-  // that cannot be written, no room, a read-only file system, a refused value) returns
-  // false and leaves the old file exactly as it was, with no temporary file behind.
+  // flushed, closed, checked and then renamed over the old file. A write that fails (no
+  // directory, a file that cannot be written, no room, a read-only file system, a refused
+  // value, every temporary name taken) returns false and leaves the old file exactly as it
+  // was, with no temporary file behind.
   bool WriteString(const std::u16string& section, const std::u16string& key,
                    const std::u16string& value, const std::u16string& file) override;
 

@@ -115,7 +115,9 @@ TEST_F(FileProfileTest, AKeptCopyNeverHidesAnEdit) {
   };
   const Row rows[] = {
       {"rewritten in place", true,
-       [](const fs::path& file, fs::file_time_type) { WriteBytes(file, "[データ]\n起動回数=8\n"); }},
+       [](const fs::path& file, fs::file_time_type) {
+         WriteBytes(file, "[データ]\n起動回数=8\n");
+       }},
       {"another file renamed over it, its old time kept", true,
        [](const fs::path& file, fs::file_time_type before) {
          const fs::path other = file.parent_path() / "other.ini";
@@ -176,7 +178,8 @@ TEST_F(FileProfileTest, RemovesOnlyItsOwnStaleTemporaryFiles) {
   for (const char* name : {names[0], names[1], names[3], names[4], names[5]})
     fs::last_write_time(dir_.path() / name, old);
   EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 1, kNormalIni), 1);
-  for (const char* name : {names[0], names[1]}) EXPECT_FALSE(fs::exists(dir_.path() / name)) << name;
+  for (const char* name : {names[0], names[1]})
+    EXPECT_FALSE(fs::exists(dir_.path() / name)) << name;
   for (const char* name : {names[2], names[3], names[4], names[5]})
     EXPECT_TRUE(fs::exists(dir_.path() / name)) << name;
 }

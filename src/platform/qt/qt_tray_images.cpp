@@ -66,8 +66,7 @@ class BuiltInImageEngine final : public QIconEngine {
     return pixmap;
   }
 
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-             QIcon::State state) override {
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QPixmap picture = pixmap(rect.size() * ratio, mode, state);
     painter->drawPixmap(rect, picture);
