@@ -227,7 +227,9 @@ def exe_rows(exe, results):
                 long_measured=f"{r['bytes'] / 1e6:.3f} MB ({r['bytes']} bytes)"),
             Row("Windows .exe imports", f"{len(r['dlls'])} DLLs", "—",
                 f"{len(r['foreign'])} not Windows'", "only Windows DLLs", not r["foreign"],
-                long_measured=", ".join(r["dlls"]))]
+                long_measured=", ".join(r["dlls"]) + (
+                    "; loaded when first used: " + ", ".join(r["delayed"]) if r["delayed"]
+                    else ""))]
 
 
 # --- the report --------------------------------------------------------------------------
