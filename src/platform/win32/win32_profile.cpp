@@ -31,7 +31,7 @@ bool Win32Profile::WriteString(const std::u16string& section, const std::u16stri
   for (const std::u16string* text : {&section, &key, &value})
     if (text->find_first_of(u"\r\n") != std::u16string::npos) return false;
   const std::optional<FileBytes> original = ReadWholeFile(file);
-  if (!original || original->read_only) return false;
+  if (!original || (original->attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
   // An ANSI file (or a new one) would get the text best-fitted or as `?`: it moves to the
   // Unicode form first, every line kept.
   const bool fits = ExactAnsi(section) && ExactAnsi(key) && ExactAnsi(value);
@@ -42,7 +42,7 @@ bool Win32Profile::WriteString(const std::u16string& section, const std::u16stri
       WritePrivateProfileStringW(Wide(section), Wide(key), Wide(value), Wide(copy)) != FALSE;
   // Wine may hold the written text in its cache until the file is flushed.
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, Wide(copy));
-  written = written && FlushToDisk(copy) && ReplaceWith(file, copy);
+  written = written && FlushToDisk(copy) && ReplaceWith(file, copy, *original);
   if (!written) DeleteFileW(Wide(copy));
   return written;
 }

@@ -43,7 +43,8 @@ std::optional<FileBytes> ReadWholeFile(const std::u16string& path) {
   file.exists = true;
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(handle.get(), &information)) return std::nullopt;
-  file.read_only = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  file.attributes = information.dwFileAttributes;
+  file.created = information.ftCreationTime;
   std::string chunk(kChunk, '\0');
   DWORD got = 0;
   for (;;) {
@@ -98,16 +99,21 @@ bool FlushToDisk(const std::u16string& path) {
   return handle.ok() && FlushFileBuffers(handle.get()) != FALSE && handle.Close();
 }
 
-bool ReplaceWith(const std::u16string& original, const std::u16string& copy) {
-  // ReplaceFileW keeps the original's attributes, security and creation time.
-  if (ReplaceFileW(Wide(original), Wide(copy), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                   nullptr, nullptr))
-    return true;
-  // Only a file that is not there (the first write, or one removed meanwhile) takes the
-  // copy's place by a plain move.
-  if (GetLastError() != ERROR_FILE_NOT_FOUND ||
-      GetFileAttributesW(Wide(original)) != INVALID_FILE_ATTRIBUTES)
-    return false;
+bool ReplaceWith(const std::u16string& original, const std::u16string& copy,
+                 const FileBytes& was) {
+  // A rename over the original is the one step. ReplaceFileW is not: Wine's moves the
+  // original away first, and a kill at that moment leaves no file at all.
+  if (was.exists) {
+    FileHandle handle(CreateFileW(Wide(copy), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.ok() || !SetFileTime(handle.get(), &was.created, nullptr, nullptr) ||
+        !handle.Close())
+      return false;
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if ((was.attributes & kKept) != 0 && !SetFileAttributesW(Wide(copy), was.attributes & kKept))
+      return false;
+  }
   return MoveFileExW(Wide(copy), Wide(original),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }

@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/win32_api.h"
+
 namespace koropon {
 
 struct FileBytes {
   bool exists = false;
-  bool read_only = false;
+  DWORD attributes = 0;
+  FILETIME created{};
   std::string bytes;
 };
 
@@ -36,8 +39,9 @@ bool WriteNewFile(const std::u16string& path, std::string_view bytes);
 // Flushes a file that another writer (the profile functions) has written, to disk.
 bool FlushToDisk(const std::u16string& path);
 
-// Puts `copy` in the place of `original` in one step, keeping the original's attributes.
-// On failure the original is as it was.
-bool ReplaceWith(const std::u16string& original, const std::u16string& copy);
+// Puts `copy` in the place of `original` in one step, with the attributes (hidden, system,
+// ...) and creation time the original had. On failure the original is as it was.
+bool ReplaceWith(const std::u16string& original, const std::u16string& copy,
+                 const FileBytes& was);
 
 }  // namespace koropon
