@@ -109,8 +109,7 @@ TEST_F(PeerTest, LongValuesComeBackWholeOnBothSides) {
     const std::u16string file = NewFile(content);
     EXPECT_EQ(real_.ReadString(u"s", u"k", file), Text(value.c_str()))
         << characters << " characters";
-    EXPECT_EQ(kEngine.Find(content, "s", "k").value_or(""),
-              Ansi(value.c_str()))
+    EXPECT_EQ(kEngine.Find(content, "s", "k").value_or(""), Ansi(value.c_str()))
         << characters << " characters";
   }
 }
@@ -236,10 +235,9 @@ const AdapterRow kAdapterRows[] = {
      kLongKorean.c_str(), Form::kUnicode, Form::kUnicode},
     {"Shift_JIS file gains a Korean value", u"", Form::kAnsi,
      "; 設定\r\n[フォルダ]\r\nカスタム1=C:\\表示\r\n[データ]\r\n起動回数=3\r\n", "フォルダ",
-     "カスタム2", "D:\\한국", Form::kUnicode, Form::kUnicode, "フォルダ", "カスタム1",
-     "C:\\表示"},
-    {"Western file gains a Korean value", u"", Form::kAnsi, "[s]\r\nk=Café\r\n", "s", "j",
-     "한국", Form::kUnicode, Form::kUnicode, "s", "k", "Café"},
+     "カスタム2", "D:\\한국", Form::kUnicode, Form::kUnicode, "フォルダ", "カスタム1", "C:\\表示"},
+    {"Western file gains a Korean value", u"", Form::kAnsi, "[s]\r\nk=Café\r\n", "s", "j", "한국",
+     Form::kUnicode, Form::kUnicode, "s", "k", "Café"},
     {"Shift_JIS file, text it holds", u"", Form::kAnsi, "[データ]\r\n起動回数=3\r\n", "データ",
      "起動回数", "4", Form::kAnsi, Form::kAnsi},
     {"UTF-16LE file, written in place", u"", Form::kUnicode,

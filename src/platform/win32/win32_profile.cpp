@@ -16,8 +16,8 @@ std::u16string Win32Profile::ReadString(const std::u16string& section, const std
   std::wstring buffer(256, L'\0');
   for (;;) {
     const DWORD size = static_cast<DWORD>(buffer.size());
-    const DWORD copied = GetPrivateProfileStringW(Wide(section), Wide(key), L"", buffer.data(),
-                                                  size, Wide(file));
+    const DWORD copied =
+        GetPrivateProfileStringW(Wide(section), Wide(key), L"", buffer.data(), size, Wide(file));
     if (copied + 1 < size || size >= kLargest) {
       buffer.resize(copied < size ? copied : size - 1);
       return FromWide(buffer.c_str(), buffer.size());

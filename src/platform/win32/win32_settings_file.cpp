@@ -55,8 +55,8 @@ std::optional<FileBytes> ReadWholeFile(const std::u16string& path) {
 }
 
 bool IsUnicodeForm(std::string_view bytes) {
-  return bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
-                               (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+  return bytes.size() >= 2 &&
+         ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
 }
 
 std::string ToUnicodeForm(std::string_view ansi_bytes) {
@@ -84,7 +84,8 @@ bool WriteNewFile(const std::u16string& path, std::string_view bytes) {
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.ok()) return false;
   for (std::size_t done = 0; done < bytes.size();) {
-    const DWORD part = static_cast<DWORD>(bytes.size() - done < kChunk ? bytes.size() - done : kChunk);
+    const DWORD part =
+        static_cast<DWORD>(bytes.size() - done < kChunk ? bytes.size() - done : kChunk);
     DWORD written = 0;
     if (!WriteFile(handle.get(), bytes.data() + done, part, &written, nullptr) || written != part)
       return false;
@@ -94,13 +95,12 @@ bool WriteNewFile(const std::u16string& path, std::string_view bytes) {
 }
 
 bool FlushToDisk(const std::u16string& path) {
-  FileHandle handle(CreateFileW(Wide(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle handle(CreateFileW(Wide(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
   return handle.ok() && FlushFileBuffers(handle.get()) != FALSE && handle.Close();
 }
 
-bool ReplaceWith(const std::u16string& original, const std::u16string& copy,
-                 const FileBytes& was) {
+bool ReplaceWith(const std::u16string& original, const std::u16string& copy, const FileBytes& was) {
   // A rename over the original is the one step. ReplaceFileW is not: Wine's moves the
   // original away first, and a kill at that moment leaves no file at all.
   if (was.exists) {
@@ -109,8 +109,8 @@ bool ReplaceWith(const std::u16string& original, const std::u16string& copy,
     if (!handle.ok() || !SetFileTime(handle.get(), &was.created, nullptr, nullptr) ||
         !handle.Close())
       return false;
-    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     if ((was.attributes & kKept) != 0 && !SetFileAttributesW(Wide(copy), was.attributes & kKept))
       return false;
   }

@@ -41,7 +41,6 @@ bool FlushToDisk(const std::u16string& path);
 
 // Puts `copy` in the place of `original` in one step, with the attributes (hidden, system,
 // ...) and creation time the original had. On failure the original is as it was.
-bool ReplaceWith(const std::u16string& original, const std::u16string& copy,
-                 const FileBytes& was);
+bool ReplaceWith(const std::u16string& original, const std::u16string& copy, const FileBytes& was);
 
 }  // namespace koropon

@@ -5,7 +5,8 @@ namespace koropon {
 std::string ToAnsi(const std::u16string& text) {
   if (text.empty()) return {};
   const int wide_length = static_cast<int>(text.size());
-  const int length = WideCharToMultiByte(CP_ACP, 0, Wide(text), wide_length, nullptr, 0, nullptr, nullptr);
+  const int length =
+      WideCharToMultiByte(CP_ACP, 0, Wide(text), wide_length, nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(CP_ACP, 0, Wide(text), wide_length, bytes.data(), length, nullptr, nullptr);
   return bytes;

@@ -81,8 +81,8 @@ TEST(Win32ProfileKill, EveryKillLeavesOneStateOfTheFile) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     std::wstring line(command.begin(), command.end());
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &process));
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process));
     ASSERT_EQ(WaitForSingleObject(started, 30000), WAIT_OBJECT_0) << "kill " << kill;
     Sleep(moment(random));
     ASSERT_TRUE(TerminateProcess(process.hProcess, 9));

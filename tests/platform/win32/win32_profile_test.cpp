@@ -1,11 +1,12 @@
 // The Windows settings adapter on real files: a write that fails at any step leaves the file
 // as it was, a copy left by a killed write goes away with the next write, and a write killed
 // at any moment leaves the file whole, byte for byte one of its states.
+#include "platform/win32/win32_profile.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/win32/win32_profile.h"
 #include "platform/win32/win32_text.h"
 #include "text/utf.h"
 #include "win32_test_support.h"
