@@ -2,13 +2,15 @@
 and a custom folder outside Shift_JIS, an earlier version's Shift_JIS settings file, and a
 file at a drive's root copied to the clipboard."""
 import os
+import shutil
+import tempfile
 import unittest
+from pathlib import Path
 
 import harness
 import test_custom_folders
 from e2e_case import BUILD, FOLDER_BUTTON, FOLDER_MENU, SETTINGS_BUTTON, SETTINGS_MENU, E2ECase
 
-_picker = test_custom_folders.CustomFoldersTest
 
 
 def settings_text(program):
@@ -32,12 +34,13 @@ def stored(program, section, key):
 
 @unittest.skipUnless(BUILD == "windows", "the ANSI code page is the Windows build's")
 class WindowsTextTest(E2ECase):
-    open_picker = _picker.open_picker
-    type_into_picker = _picker.type_into_picker
-    pick = _picker.pick
-    menu_rows = _picker.menu_rows
-    assertChangedOnlyIn = _picker.assertChangedOnlyIn
-    save_band = _picker.save_band
+    # The picker's steps of the custom-folder tests (a name for their class here would make
+    # this module run those tests too).
+    open_picker = test_custom_folders.CustomFoldersTest.open_picker
+    type_into_picker = test_custom_folders.CustomFoldersTest.type_into_picker
+    menu_rows = test_custom_folders.CustomFoldersTest.menu_rows
+    assertChangedOnlyIn = test_custom_folders.CustomFoldersTest.assertChangedOnlyIn
+    save_band = test_custom_folders.CustomFoldersTest.save_band
 
     def test_program_folder_outside_shift_jis_counts_its_launches(self):
         workdir = harness.temp_workdir(BUILD, "cafe") / "Café 한국"
@@ -55,8 +58,12 @@ class WindowsTextTest(E2ECase):
 
     def test_custom_folder_outside_shift_jis(self):
         program = self.program()
-        chosen = program.dir / "ko" / "한국어 폴더"
-        chosen.mkdir(parents=True)
+        # Outside the temporary folder: the picker's tree lists every folder it walks
+        # through, and a test file system that does not answer may be mounted there.
+        base = Path(tempfile.mkdtemp(prefix="text-", dir=harness.artifacts_dir(BUILD)))
+        self.addCleanup(shutil.rmtree, base, True)
+        chosen = base / "한국어 폴더"
+        chosen.mkdir()
         program.start()
         folder_before, folder_rect = self.menu_shot(FOLDER_BUTTON, "text-unset-folder-menu")
         settings_before, settings_rect = self.menu_shot(SETTINGS_BUTTON, "text-unset-settings-menu")
@@ -64,7 +71,9 @@ class WindowsTextTest(E2ECase):
         settings_band = self.entry_band(SETTINGS_BUTTON, SETTINGS_MENU, "設定0")
 
         window = self.open_picker(1)
+        self.shot("text-picker")
         self.type_into_picker(chosen)
+        self.shot("text-picker-typed")
         self.display.keys("Return")
         harness.wait_for(lambda: window not in self.display.visible_windows("フォルダーの参照"),
                          timeout=15, what="the picker to close")
