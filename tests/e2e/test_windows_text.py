@@ -125,7 +125,7 @@ class WindowsTextTest(E2ECase):
         drive = program.dir / "drive-x"
         drive.mkdir()
         (drive / "report.txt").write_text("x")
-        prefix = harness.Path(program.env.get("KOROPON_WINEPREFIX",
+        prefix = Path(program.env.get("KOROPON_WINEPREFIX",
                                               harness.ROOT / "build" / "windows" / "wineprefix"))
         link = prefix / "dosdevices" / "x:"
         if link.is_symlink() or link.exists():
@@ -136,6 +136,13 @@ class WindowsTextTest(E2ECase):
         self.display.set_clipboard("X:\\report.txt")
         self.folder_command(program, "ころぽん13")
         self.assertOpens(program, [harness.Open("default", "X:\\")])
+        # Wine's explorer window on the drive (titled with its label and " (X:)") shows the
+        # drive's files; it takes the keyboard when it comes, so it is awaited before the
+        # next menu.
+        harness.wait_for(lambda: any(name.endswith("(X:)")
+                                     for name in self.display.window_names().values()),
+                         timeout=30, what="Wine's explorer window on X:")
+        self.shot("text-drive-root-opened")
         # A drive that is not there opens nothing.
         since = program.opens()
         self.display.set_clipboard("Q:\\report.txt")
