@@ -106,6 +106,32 @@ class WindowsTextTest(E2ECase):
         self.folder_command(program, "ころぽん8")
         self.assertOpens(program, [harness.Open("default", value)], since)
 
+    def test_custom_folder_over_260_characters_is_shown_and_opens(self):
+        program = self.program()
+        folder = Path(tempfile.mkdtemp(prefix="long-", dir=harness.artifacts_dir(BUILD)))
+        self.addCleanup(shutil.rmtree, folder, True)
+        for i in range(6):
+            folder /= f"{i}-a-folder-with-a-rather-long-name-of-fifty-letters"
+        folder /= "深い"
+        folder.mkdir(parents=True)
+        value = program.native(folder)
+        self.assertGreater(len(value), 300)
+        program.write_ini({"フォルダ": {"カスタム2": value}})
+        program.start()
+        _, rect = self.menu_shot(FOLDER_BUTTON, "text-long-folder-menu")
+        band = self.entry_band(FOLDER_BUTTON, FOLDER_MENU, "ころぽん9")
+        # 深い[任意設定], to be looked at.
+        self.save_band(self.out / f"{BUILD}-text-long-folder-menu.png", rect, band,
+                       "text-long-folder-caption")
+        self.folder_command(program, "ころぽん9")
+        # Wine's trace of the request shortens a long path, and Wine's explorer shows no
+        # window for one: what can be seen is one default open of the folder.
+        opens = harness.wait_for(program.opens, what="the open request")
+        self.assertEqual([o.kind for o in opens], ["default"])
+        self.assertTrue(value.startswith(opens[0].target), opens)
+        self.assertIn("trace:exec:SHELL_execute retval 33", program.output())
+        self.assertEqual(stored(program, "フォルダ", "カスタム2"), value)
+
     def test_shift_jis_file_gains_a_key_and_keeps_every_other_byte(self):
         program = self.program()
         before = "[フォルダ]\r\nカスタム1=C:\\表示\\ソフト\r\n[データ]\r\n起動回数=5\r\n"
