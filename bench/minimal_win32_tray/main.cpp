@@ -1,8 +1,9 @@
 // The reference for the Windows build's start-up and memory: the smallest Win32 program
 // that puts an icon in the notification area (a hidden window, an icon drawn in memory,
 // Shell_NotifyIconW) and runs its message loop. Built with the program's own flags.
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 namespace {
 
