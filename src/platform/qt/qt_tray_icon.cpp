@@ -78,7 +78,7 @@ void QtTrayIcon::SetClickHandler(std::function<void(TrayMenu)> handler) {
 
 void QtTrayIcon::SetEndHandler(std::function<void()> handler) { on_end_ = std::move(handler); }
 
-void QtTrayIcon::SetExportedMenu(QMenu* menu) { exported_menu_ = menu; }
+void QtTrayIcon::SetExportedMenu(std::function<QMenu*()> menu) { exported_menu_ = std::move(menu); }
 
 bool QtTrayIcon::Add(TrayImage image, const std::u16string& tip) {
   image_ = image;
@@ -94,7 +94,7 @@ void QtTrayIcon::Dock(TrayHostKind host) {
     icon_ = std::make_unique<QSystemTrayIcon>();
     host_ = host;
     if (host_ == TrayHostKind::StatusNotifier) {
-      if (exported_menu_ != nullptr) icon_->setContextMenu(exported_menu_);
+      if (exported_menu_) icon_->setContextMenu(exported_menu_());
       // Shown again, the item registers with the new watcher. (Qt itself puts an XEmbed
       // icon back into a tray that restarts.)
       host_restarts_ = WatchStatusNotifierWatcher([this] {
@@ -124,10 +124,15 @@ bool QtTrayIcon::Modify(TrayImage image) {
 
 QIcon QtTrayIcon::Image(TrayImage image) {
   if (image == TrayImage::Normal) {
-    // By its name in the installed icon theme, so that hosts draw the design made for
-    // their size; the built-in images when the program is not installed.
-    if (normal_.isNull())
-      normal_ = QIcon::fromTheme(QStringLiteral("koropon-navi"), TrayImageIcon(TrayImage::Normal));
+    if (normal_.isNull()) {
+      // A status-notifier host gets the icon's name in the installed theme, so it draws
+      // the design made for its size (the built-in images when the program is not
+      // installed). An XEmbed icon is drawn here from the built-in sizes; the theme lookup
+      // would only cost it memory.
+      normal_ = host_ == TrayHostKind::StatusNotifier
+                    ? QIcon::fromTheme(QStringLiteral("koropon-navi"), TrayImageIcon(TrayImage::Normal))
+                    : TrayImageIcon(TrayImage::Normal);
+    }
     return normal_;
   }
   // The busy image is made at the first folder command; a program that is only started
