@@ -3,6 +3,9 @@
 #include <xcb/xcb.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDBusReply>
+#include <QStringList>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -70,6 +73,27 @@ bool QtTrayHostProbe::XEmbedTray() {
   const bool owned = owner->owner != XCB_NONE;
   std::free(owner);
   return owned;
+}
+
+bool WatcherListsThisProcess() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || bus.interface() == nullptr) return false;
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      kWatcherService, QStringLiteral("/StatusNotifierWatcher"),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get << kWatcherService << QStringLiteral("RegisteredStatusNotifierItems");
+  const QDBusMessage reply = bus.call(get, QDBus::Block, kDBusTimeoutMs);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+  const QStringList items =
+      qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toStringList();
+  const auto self = static_cast<uint>(QCoreApplication::applicationPid());
+  for (const QString& item : items) {
+    // "service" or "service/path"; the service is the item's connection.
+    const QString service = item.section(QLatin1Char('/'), 0, 0);
+    const QDBusReply<uint> pid = bus.interface()->servicePid(service);
+    if (pid.isValid() && pid.value() == self) return true;
+  }
+  return false;
 }
 
 std::unique_ptr<QDBusServiceWatcher> WatchStatusNotifierWatcher(std::function<void()> registered) {

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QString>
+#include <QTimer>
 #include <array>
 
 #include "platform/qt/qt_text.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr std::array<int, 8> kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
 constexpr int kWindowIconLargest = 64;
+constexpr int kRegisterAgainAfterMs = 1000;
 
 // One of the build's own PNG images, decoded once and shared by every icon made of it (the
 // window icon, the tray's normal image and the about window's copy are the same picture).
@@ -95,13 +97,16 @@ void QtTrayIcon::Dock(TrayHostKind host) {
     host_ = host;
     if (host_ == TrayHostKind::StatusNotifier) {
       if (exported_menu_) icon_->setContextMenu(exported_menu_());
-      // Shown again, the item registers with the new watcher. (Qt itself puts an XEmbed
-      // icon back into a tray that restarts.)
+      // A panel that restarts: once its watcher has had time to answer, an item it does not
+      // list is shown again, which registers it anew. (Qt itself puts an XEmbed icon back
+      // into a tray that restarts.)
       host_restarts_ = WatchStatusNotifierWatcher([this] {
-        if (icon_->isVisible()) {
-          icon_->hide();
-          icon_->show();
-        }
+        QTimer::singleShot(kRegisterAgainAfterMs, icon_.get(), [this] {
+          if (icon_->isVisible() && !WatcherListsThisProcess()) {
+            icon_->hide();
+            icon_->show();
+          }
+        });
       });
     }
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
