@@ -186,15 +186,28 @@ class SniItem:
         _, root = self.menu_call("GetLayout", 0, "int32 -1", "@as []")
         return _node(root)
 
-    def click(self, entry_id):
-        """What a host sends when the user picks an entry of the exported menu."""
-        self.menu_call("AboutToShow", 0)
-        self.menu_call("Event", entry_id, "clicked", "<int32 0>", 0)
-
+    def choose(self, *captions):
+        """Picks an entry of the exported menu as a host does: each menu on the way is told
+        it is about to show and read afresh, then the entry gets a "clicked" event."""
+        menu_id = 0
+        for depth in range(len(captions)):
+            self.menu_call("AboutToShow", menu_id)
+            node = self.layout()
+            for caption in captions[:depth + 1]:
+                node = find_entry(node, caption)
+            menu_id = node.id
+        self.menu_call("Event", node.id, "clicked", "<int32 0>", 0)
 
 def _node(value):
     entry_id, props, children = value
     return MenuNode(entry_id, props, [_node(c) for c in children])
+
+
+def find_entry(node, caption):
+    for child in node.children:
+        if child.props.get("label", "").replace("_", "") == caption:
+            return child
+    raise AssertionError(f"{caption} is not in the exported menu")
 
 
 def entries(node):
@@ -470,14 +483,15 @@ HOSTS = (TrayerHost, GtkSniTrayHost, XfcePanelHost, SwayWaybarHost)
 
 
 def _x_window(display, marker, min_width=1):
-    """(x, y, w, h) of the first top-level window whose xwininfo line has `marker`."""
+    """(x, y, w, h) of the host's panel: the first window whose xwininfo line has `marker`,
+    as wide as `min_width` and a bar's height (the host's menus carry its name too)."""
     for line in display.tree().splitlines():
         if marker in line:
             parts = line.split(")")[-1].split()
             if len(parts) >= 2:
                 size, pos = parts[0], parts[1]
                 w, h = map(int, size.split("+")[0].split("x"))
-                if w < min_width:
+                if w < min_width or h > 64:
                     continue
                 x, y = map(int, pos.lstrip("+").split("+"))
                 return x, y, w, h
