@@ -227,10 +227,11 @@ def entries(node):
 class Host:
     """One tray host in its session. name: the row's name; sni: whether the program's icon
     becomes a status-notifier item (else an XEmbed icon); wayland: whether the program runs
-    on Wayland."""
+    on Wayland; menu_keys: whether the menus drawn take the keyboard."""
     name = "host"
     sni = True
     wayland = False
+    menu_keys = True
     user = None
 
     def __init__(self, workdir):
@@ -414,6 +415,8 @@ class XfcePanelHost(Host):
 class SwayWaybarHost(Host):
     name = "sway-waybar"
     wayland = True
+    # sway gives the popups of a panel (a layer surface) no keyboard focus.
+    menu_keys = False
     user = NOBODY
     # sway's X11 backend opens one window of this size at the top left of the display.
     OUTPUT = (1024, 768)

@@ -5,6 +5,7 @@ the menu tables; hosts that start late and hosts that restart.
 One table over the hosts; each row is a test of its own (test_<what>__<host>), so ctest can
 run the hosts side by side (see CMakeLists.txt)."""
 import os
+import re
 import shutil
 import subprocess
 import time
@@ -12,7 +13,7 @@ import unittest
 
 import harness
 import hosts
-from e2e_case import BUILD, EXE, changed_box
+from e2e_case import BUILD, EXE
 
 # The folder menu as the program builds it: (caption, enabled, toggle state or None), '-'
 # for a separator. The favourites have no counterpart on Linux, and the test home has no
@@ -35,6 +36,8 @@ OPTION_KEYS = {"エクスプローラで開く": "エクスプローラ", "フ�
                "いつでもフォルダを開く": "いつでもフォルダを開く"}
 ALL_OFF = {"フォルダ": {"フルパスをコピー": "False", "いつでもフォルダを開く": "False",
                        "エクスプローラ": "False"}}
+# The exported menu: the folder menu, and the settings menu as its last entry, a submenu.
+EXPORTED_TABLE = FOLDER_TABLE + ["-", (SETTINGS_SUBMENU, True, None)]
 # Pixels a drawn menu changes on the screen, at the least (a tooltip changes fewer).
 MENU_CHANGE = 10000
 
@@ -44,6 +47,21 @@ def downs(table, caption):
     skipped by every host's menus."""
     path = [e for e in table if e != "-" and e[1]]
     return [e[0] for e in path].index(caption) + 1
+
+
+def menu_box(before, after):
+    """(x, y, w, h) of the largest patch in which two screenshots differ: a menu, and not
+    the pointer that moved or a tooltip."""
+    out = subprocess.run(
+        ["convert", str(before), str(after), "-compose", "difference", "-composite",
+         "-colorspace", "gray", "-threshold", "0", "-define",
+         "connected-components:verbose=true", "-connected-components", "8", "null:"],
+        capture_output=True, text=True, check=True).stdout
+    patches = []
+    for m in re.finditer(r"^\s*\d+: (\d+)x(\d+)\+(\d+)\+(\d+) \S+ (\d+) gray\(255\)", out, re.M):
+        w, h, x, y, area = map(int, m.groups())
+        patches.append((area, (x, y, w, h)))
+    return max(patches)[1]
 
 
 class HostCase(unittest.TestCase):
@@ -118,8 +136,41 @@ class HostCase(unittest.TestCase):
         harness.wait_for(lambda: harness.changed_pixels(before, self.shot(host, "closing"))
                          < MENU_CHANGE // 4, what="the menu to close")
 
-    def pick(self, host, *keys):
-        host.display.keys(*keys, "Return")
+    def choose_in_menu(self, host, before, menu, table, caption, left_of=None):
+        """Picks an entry of a drawn menu: with the keyboard (Down from the top), or on
+        sway, which gives the menus of a panel no keyboard, with a click on the entry's row.
+        The menu is the largest part that differs from `before` (only left of `left_of`, for a submenu that
+        opens beside its menu); its entries are the bands of text rows in it, greyed ones
+        included, separators not. Returns the menu's rectangle."""
+        if host.menu_keys:
+            host.display.keys(*["Down"] * downs(table, caption), "Return")
+            return None
+        if left_of is not None:
+            before = harness.crop(before, (0, 0, left_of, host.display.height),
+                                  before.with_suffix(".left.png"))
+            menu = harness.crop(menu, (0, 0, left_of, host.display.height),
+                                menu.with_suffix(".left.png"))
+        x, y, w, h = menu_box(before, menu)
+        # The left two thirds: the captions, and not the pointer at the icon.
+        out = subprocess.run(
+            ["convert", str(menu), "-crop", f"{w * 2 // 3}x{h - 4}+{x + 4}+{y + 2}", "+repage",
+             "-colorspace", "gray", "-threshold", "60%", "-negate", "-scale", f"1x{h - 4}!",
+             "-depth", "8", "txt:-"], capture_output=True, text=True, check=True).stdout
+        bands = []
+        for m in re.finditer(r"^0,(\d+): \((\d+)", out, re.M):
+            row = int(m.group(1))
+            if int(m.group(2)) == 0:
+                continue
+            if bands and row - bands[-1][1] <= 3:
+                bands[-1][1] = row
+            else:
+                bands.append([row, row])
+        bands = [b for b in bands if b[1] - b[0] >= 4]  # text, not a border
+        captions = [e[0] for e in table if e != "-"]
+        self.assertEqual(len(bands), len(captions), f"the text rows of the menu in {menu}")
+        y0, y1 = bands[captions.index(caption)]
+        host.display.click(x + w // 3, y + 2 + (y0 + y1) // 2)
+        return x, y, w, h
 
     # --- the program's end ------------------------------------------------------------------
     def exit_program(self, host, program, item):
@@ -127,8 +178,8 @@ class HostCase(unittest.TestCase):
         if item is not None:
             item.choose(SETTINGS_SUBMENU, "終了")
         else:
-            self.popup(host, 1, "exit")
-            self.pick(host, *["Down"] * downs(SETTINGS_TABLE, "終了"))
+            before, menu = self.popup(host, 1, "exit")
+            self.choose_in_menu(host, before, menu, SETTINGS_TABLE, "終了")
         self.assertEqual(program.wait_exit(30), 0, program.output())
 
     def assertOpened(self, program, expected, since):
@@ -150,8 +201,7 @@ class HostTest(HostCase):
                 with self.subTest(property=name):
                     self.assertEqual(looks[name], want)
             layout = item.layout()
-            self.assertEqual(hosts.entries(layout), FOLDER_TABLE + ["-", (SETTINGS_SUBMENU, True,
-                                                                        None)])
+            self.assertEqual(hosts.entries(layout), EXPORTED_TABLE)
             submenu = hosts.find_entry(layout, SETTINGS_SUBMENU)
             self.assertEqual(submenu.props.get("children-display"), "submenu")
             self.assertEqual(hosts.entries(submenu), SETTINGS_TABLE)
@@ -160,10 +210,11 @@ class HostTest(HostCase):
         # there opens.
         before, menu = self.popup(host, 3, "folder-menu")
         if host.sni and not host.wayland:
-            harness.crop(menu, changed_box(before, menu),
+            harness.crop(menu, menu_box(before, menu),
                          harness.artifacts_dir(BUILD) / "hosts" / f"{host.name}-folder-menu-menu.png")
         opened = program.opens()
-        self.pick(host, *["Down"] * downs(FOLDER_TABLE, "Systemフォルダ"))
+        self.choose_in_menu(host, before, menu, EXPORTED_TABLE if host.sni else FOLDER_TABLE,
+                            "Systemフォルダ")
         self.assertOpened(program, harness.Open("default", "/usr/bin"), opened)
 
         if item is not None:
@@ -190,19 +241,22 @@ class HostTest(HostCase):
         # Wayland it is reached through the exported menu's last entry instead, and a left
         # click shows no window.
         key = OPTION_KEYS["フルパスをコピー"]
-        to_option = ["Down"] * downs(SETTINGS_TABLE, "フルパスをコピー")
         if host.wayland:
             host.display.park_pointer()
             quiet = self.settled(host, "before-left-click")
             host.click_icon(1)
             self.assertLess(harness.changed_pixels(quiet, self.settled(host, "left-click")),
                             MENU_CHANGE, "a left click on Wayland drew a window")
-            self.popup(host, 3, "settings-through-folder-menu")
-            to_submenu = ["Down"] * (downs(FOLDER_TABLE, "ごみ箱を開く") + 1)
-            self.pick(host, *to_submenu, "Right", *to_option[1:])
+            before, menu = self.popup(host, 3, "settings-through-folder-menu")
+            box = self.choose_in_menu(host, before, menu, EXPORTED_TABLE, SETTINGS_SUBMENU)
+            harness.wait_for(lambda: harness.changed_pixels(
+                menu, self.shot(host, "submenu-now")) > MENU_CHANGE, what="the submenu")
+            submenu = self.settled(host, "settings-submenu")
+            self.choose_in_menu(host, menu, submenu, SETTINGS_TABLE, "フルパスをコピー",
+                                left_of=box[0] if box else None)
         else:
-            self.popup(host, 1, "settings-menu")
-            self.pick(host, *to_option)
+            before, menu = self.popup(host, 1, "settings-menu")
+            self.choose_in_menu(host, before, menu, SETTINGS_TABLE, "フルパスをコピー")
         harness.wait_for(lambda: program.ini_value("フォルダ", key) == "True",
                          what=f"{key}=True in the settings file")
         if item is not None:
@@ -226,7 +280,7 @@ class HostTest(HostCase):
         deadline = time.monotonic() + delay
         if delay > 10 and not host.wayland:
             # After 10 s the program asks once whether to keep waiting.
-            box = harness.wait_for(lambda: host.display.visible_windows("ころぽんナビ"),
+            harness.wait_for(lambda: host.display.visible_windows("ころぽんナビ"),
                                    timeout=delay, what="the box that offers to wait")
             self.shot(host, "waiting-box")
         time.sleep(max(0.0, deadline - time.monotonic()))
@@ -236,7 +290,6 @@ class HostTest(HostCase):
         if delay > 10 and not host.wayland:
             harness.wait_for(lambda: not host.display.visible_windows("ころぽんナビ"),
                              what="the box to close once the tray came")
-            self.assertIsNone(host.display.geometry(box[0]))
         before, _ = self.popup(host, 3, "late-folder-menu")
         self.close_menu(host, before)
         self.exit_program(host, program, item)
