@@ -49,8 +49,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
-  // How tray hosts and the desktop name the program: the item's title, the Wayland app id.
-  QGuiApplication::setApplicationDisplayName(ToQString(kAppTitle));
+  // How tray hosts and the desktop name the program: Qt gives a status-notifier item the
+  // application's name as its title (the display name would also be added to every window
+  // title); the desktop file's name is the Wayland app id.
+  QGuiApplication::setApplicationName(ToQString(kAppTitle));
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.koropon_navi"));
   // Message boxes, the folder picker and the about window come and go; only the exit
   // command ends the program.

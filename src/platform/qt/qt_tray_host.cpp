@@ -72,4 +72,12 @@ bool QtTrayHostProbe::XEmbedTray() {
   return owned;
 }
 
+std::unique_ptr<QDBusServiceWatcher> WatchStatusNotifierWatcher(std::function<void()> registered) {
+  auto watcher = std::make_unique<QDBusServiceWatcher>(
+      kWatcherService, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration);
+  QObject::connect(watcher.get(), &QDBusServiceWatcher::serviceRegistered,
+                   [registered = std::move(registered)] { registered(); });
+  return watcher;
+}
+
 }  // namespace koropon

@@ -2,7 +2,10 @@
 // Looks for a notification area as Qt does before it makes a tray icon, without asking Qt:
 // Qt settles between a status-notifier item and the XEmbed tray at its first look and
 // keeps that answer, so a panel that comes late would never be seen.
+#include <QDBusServiceWatcher>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "platform/qt/tray_wait.h"
 
@@ -26,5 +29,9 @@ class QtTrayHostProbe final : public TrayHostProbe {
 
   std::uint32_t tray_atom_ = 0;  // interned at the first look
 };
+
+// Calls `registered` each time a status-notifier watcher takes its name on the session bus
+// (a panel that restarts): the item must then register with it again, which Qt does not.
+std::unique_ptr<QDBusServiceWatcher> WatchStatusNotifierWatcher(std::function<void()> registered);
 
 }  // namespace koropon

@@ -93,8 +93,17 @@ void QtTrayIcon::Dock(TrayHostKind host) {
     // Qt looks for a status-notifier host here, once, the same way the probe just did.
     icon_ = std::make_unique<QSystemTrayIcon>();
     host_ = host;
-    if (host_ == TrayHostKind::StatusNotifier && exported_menu_ != nullptr)
-      icon_->setContextMenu(exported_menu_);
+    if (host_ == TrayHostKind::StatusNotifier) {
+      if (exported_menu_ != nullptr) icon_->setContextMenu(exported_menu_);
+      // Shown again, the item registers with the new watcher. (Qt itself puts an XEmbed
+      // icon back into a tray that restarts.)
+      host_restarts_ = WatchStatusNotifierWatcher([this] {
+        if (icon_->isVisible()) {
+          icon_->hide();
+          icon_->show();
+        }
+      });
+    }
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) {
                        const std::optional<TrayMenu> menu = TrayMenuForReason(reason);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/qt/qt_tray_docking.h"
+#include "platform/qt/qt_tray_host.h"
 #include "platform/tray_icon.h"
 #include "tray/main_window.h"
 
@@ -53,6 +54,7 @@ class QtTrayIcon final : public TrayIcon {
 
   QtTrayDocking docking_;
   std::unique_ptr<QSystemTrayIcon> icon_;
+  std::unique_ptr<QDBusServiceWatcher> host_restarts_;
   TrayHostKind host_ = TrayHostKind::None;
   TrayImage image_ = TrayImage::Normal;
   QString tip_;
