@@ -248,6 +248,10 @@ class Host:
         return {"DISPLAY": self.env["DISPLAY"],
                 "DBUS_SESSION_BUS_ADDRESS": self.env["DBUS_SESSION_BUS_ADDRESS"]}
 
+    def prepare(self):
+        """Starts what is the desktop rather than its tray (sway), for a tray that comes
+        late; the X11 hosts need nothing but the display."""
+
     def start(self):
         self._start()
         self.running = True
@@ -442,7 +446,7 @@ class SwayWaybarHost(Host):
         return {"WAYLAND_DISPLAY": str(self.wayland_socket), "QT_QPA_PLATFORM": "wayland",
                 "DBUS_SESSION_BUS_ADDRESS": self.env["DBUS_SESSION_BUS_ADDRESS"]}
 
-    def _start(self):
+    def prepare(self):
         # sway is the session itself: it stays when the tray host (waybar) restarts.
         if self.sway is None:
             env = dict(self.env, WLR_BACKENDS="x11", WLR_RENDERER="pixman",
@@ -455,6 +459,9 @@ class SwayWaybarHost(Host):
                     env=self.env, capture_output=True, timeout=20))
             harness.wait_for(lambda: self.wayland_socket.exists() and self._ipc(),
                              timeout=30, what="sway")
+
+    def _start(self):
+        self.prepare()
         wenv = dict(self.env, WAYLAND_DISPLAY=str(self.wayland_socket))
         wenv.pop("DISPLAY", None)
         self.waybar = self.session.spawn("waybar", ["waybar"], env=wenv)

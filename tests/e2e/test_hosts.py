@@ -69,7 +69,10 @@ class HostCase(unittest.TestCase):
         workdir = harness.temp_workdir(BUILD, f"{cls.name}-host")
         host = cls(workdir)
         self.addCleanup(self.close_host, host, workdir)
-        return host.start() if start else host
+        if start:
+            return host.start()
+        host.prepare()
+        return host
 
     def close_host(self, host, workdir):
         problems = host.close()
@@ -77,7 +80,9 @@ class HostCase(unittest.TestCase):
             shutil.rmtree(workdir, True)
         self.assertEqual(problems, [], f"the processes of {host.name}")
 
-    def start_program(self, host):
+    def start_program(self, host, icons=True):
+        """Starts the program in the host's session; icons: with its icons installed in
+        the home's hicolor theme, as a package installs them."""
         workdir = harness.temp_workdir(BUILD, f"{host.name}-{self._testMethodName}")
         if not os.environ.get("KOROPON_E2E_KEEP"):
             self.addCleanup(shutil.rmtree, workdir, True)
@@ -88,6 +93,9 @@ class HostCase(unittest.TestCase):
         if host.wayland:
             program.env.pop("DISPLAY", None)
         program.write_ini(ALL_OFF)
+        if icons:
+            shutil.copytree(harness.ROOT / "resources" / "generated" / "hicolor",
+                            program.home / ".local" / "share" / "icons" / "hicolor")
         if host.user is not None:
             host.session.give_to_user(workdir)
         self.addCleanup(program.close)
@@ -131,8 +139,11 @@ class HostCase(unittest.TestCase):
         return before, self.settled(host, name)
 
     def close_menu(self, host, before):
-        host.display.keys("Escape")
-        host.display.park_pointer()
+        if host.menu_keys:
+            host.display.keys("Escape")
+            host.display.park_pointer()
+        else:
+            host.display.click(300, 500)
         harness.wait_for(lambda: harness.changed_pixels(before, self.shot(host, "closing"))
                          < MENU_CHANGE // 4, what="the menu to close")
 
@@ -276,12 +287,12 @@ class HostTest(HostCase):
 
     def check_late_host(self, cls, delay):
         host = self.start_host(cls, start=False)
-        program = self.start_program(host)
+        program = self.start_program(host, icons=False)
         deadline = time.monotonic() + delay
         if delay > 10 and not host.wayland:
             # After 10 s the program asks once whether to keep waiting.
             harness.wait_for(lambda: host.display.visible_windows("ころぽんナビ"),
-                                   timeout=delay, what="the box that offers to wait")
+                             timeout=delay, what="the box that offers to wait")
             self.shot(host, "waiting-box")
         time.sleep(max(0.0, deadline - time.monotonic()))
         self.assertTrue(program.alive(), f"the program ended while it waited: {program.output()}")
@@ -290,6 +301,11 @@ class HostTest(HostCase):
         if delay > 10 and not host.wayland:
             harness.wait_for(lambda: not host.display.visible_windows("ころぽんナビ"),
                              what="the box to close once the tray came")
+        if item is not None:
+            # Without the icons installed the host gets the images, the 22 px design too.
+            props = item.props()
+            self.assertEqual(props["IconName"], "")
+            self.assertIn((22, 22), [(w, h) for w, h, _ in props["IconPixmap"]])
         before, _ = self.popup(host, 3, "late-folder-menu")
         self.close_menu(host, before)
         self.exit_program(host, program, item)
