@@ -186,15 +186,28 @@ class SniItem:
         _, root = self.menu_call("GetLayout", 0, "int32 -1", "@as []")
         return _node(root)
 
-    def click(self, entry_id):
-        """What a host sends when the user picks an entry of the exported menu."""
-        self.menu_call("AboutToShow", 0)
-        self.menu_call("Event", entry_id, "clicked", "<int32 0>", 0)
-
+    def choose(self, *captions):
+        """Picks an entry of the exported menu as a host does: each menu on the way is told
+        it is about to show and read afresh, then the entry gets a "clicked" event."""
+        menu_id = 0
+        for depth in range(len(captions)):
+            self.menu_call("AboutToShow", menu_id)
+            node = self.layout()
+            for caption in captions[:depth + 1]:
+                node = find_entry(node, caption)
+            menu_id = node.id
+        self.menu_call("Event", node.id, "clicked", "<int32 0>", 0)
 
 def _node(value):
     entry_id, props, children = value
     return MenuNode(entry_id, props, [_node(c) for c in children])
+
+
+def find_entry(node, caption):
+    for child in node.children:
+        if child.props.get("label", "").replace("_", "") == caption:
+            return child
+    raise AssertionError(f"{caption} is not in the exported menu")
 
 
 def entries(node):
@@ -214,10 +227,11 @@ def entries(node):
 class Host:
     """One tray host in its session. name: the row's name; sni: whether the program's icon
     becomes a status-notifier item (else an XEmbed icon); wayland: whether the program runs
-    on Wayland."""
+    on Wayland; menu_keys: whether the menus drawn take the keyboard."""
     name = "host"
     sni = True
     wayland = False
+    menu_keys = True
     user = None
 
     def __init__(self, workdir):
@@ -233,6 +247,10 @@ class Host:
         """What the program's environment takes from the session."""
         return {"DISPLAY": self.env["DISPLAY"],
                 "DBUS_SESSION_BUS_ADDRESS": self.env["DBUS_SESSION_BUS_ADDRESS"]}
+
+    def prepare(self):
+        """Starts what is the desktop rather than its tray (sway), for a tray that comes
+        late; the X11 hosts need nothing but the display."""
 
     def start(self):
         self._start()
@@ -401,6 +419,8 @@ class XfcePanelHost(Host):
 class SwayWaybarHost(Host):
     name = "sway-waybar"
     wayland = True
+    # sway gives the popups of a panel (a layer surface) no keyboard focus.
+    menu_keys = False
     user = NOBODY
     # sway's X11 backend opens one window of this size at the top left of the display.
     OUTPUT = (1024, 768)
@@ -426,7 +446,7 @@ class SwayWaybarHost(Host):
         return {"WAYLAND_DISPLAY": str(self.wayland_socket), "QT_QPA_PLATFORM": "wayland",
                 "DBUS_SESSION_BUS_ADDRESS": self.env["DBUS_SESSION_BUS_ADDRESS"]}
 
-    def _start(self):
+    def prepare(self):
         # sway is the session itself: it stays when the tray host (waybar) restarts.
         if self.sway is None:
             env = dict(self.env, WLR_BACKENDS="x11", WLR_RENDERER="pixman",
@@ -439,6 +459,9 @@ class SwayWaybarHost(Host):
                     env=self.env, capture_output=True, timeout=20))
             harness.wait_for(lambda: self.wayland_socket.exists() and self._ipc(),
                              timeout=30, what="sway")
+
+    def _start(self):
+        self.prepare()
         wenv = dict(self.env, WAYLAND_DISPLAY=str(self.wayland_socket))
         wenv.pop("DISPLAY", None)
         self.waybar = self.session.spawn("waybar", ["waybar"], env=wenv)
@@ -470,14 +493,15 @@ HOSTS = (TrayerHost, GtkSniTrayHost, XfcePanelHost, SwayWaybarHost)
 
 
 def _x_window(display, marker, min_width=1):
-    """(x, y, w, h) of the first top-level window whose xwininfo line has `marker`."""
+    """(x, y, w, h) of the host's panel: the first window whose xwininfo line has `marker`,
+    as wide as `min_width` and a bar's height (the host's menus carry its name too)."""
     for line in display.tree().splitlines():
         if marker in line:
             parts = line.split(")")[-1].split()
             if len(parts) >= 2:
                 size, pos = parts[0], parts[1]
                 w, h = map(int, size.split("+")[0].split("x"))
-                if w < min_width:
+                if w < min_width or h > 64:
                     continue
                 x, y = map(int, pos.lstrip("+").split("+"))
                 return x, y, w, h
