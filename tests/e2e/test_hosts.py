@@ -282,6 +282,13 @@ class HostTest(HostCase):
                 harness.wait_for(lambda: host.display.clipboard() == "/usr/bin",
                                  what="the path on the clipboard")
                 self.assertEqual(program.opens(), opened)
+            else:
+                # A window of the program carries its desktop file's name as app id.
+                item.choose(SETTINGS_SUBMENU, "情報")
+                self.assertEqual(harness.wait_for(host.app_ids, what="the about window"),
+                                 ["io.github.koropon_navi"])
+                host.sway_command("[app_id=io.github.koropon_navi] kill")
+                harness.wait_for(lambda: not host.app_ids(), what="the about window to close")
 
         self.exit_program(host, program, item)
 
