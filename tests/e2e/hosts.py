@@ -15,10 +15,8 @@ and the com.canonical.dbusmenu calls, all through gdbus.
 """
 import json
 import os
-import shutil
 import signal
 import subprocess
-import time
 from collections import namedtuple
 from pathlib import Path
 

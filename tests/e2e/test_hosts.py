@@ -150,9 +150,9 @@ class HostCase(unittest.TestCase):
     def choose_in_menu(self, host, before, menu, table, caption, left_of=None):
         """Picks an entry of a drawn menu: with the keyboard (Down from the top), or on
         sway, which gives the menus of a panel no keyboard, with a click on the entry's row.
-        The menu is the largest part that differs from `before` (only left of `left_of`, for a submenu that
-        opens beside its menu); its entries are the bands of text rows in it, greyed ones
-        included, separators not. Returns the menu's rectangle."""
+        The menu is the largest patch that differs from `before` (only left of `left_of`,
+        for a submenu that opens beside its menu); its entries are the bands of text rows in
+        it, greyed ones included, separators not. Returns the menu's rectangle."""
         if host.menu_keys:
             host.display.keys(*["Down"] * downs(table, caption), "Return")
             return None
@@ -220,9 +220,8 @@ class HostTest(HostCase):
         # Right click: the folder menu, drawn by the host on an SNI host. A folder chosen
         # there opens.
         before, menu = self.popup(host, 3, "folder-menu")
-        if host.sni and not host.wayland:
-            harness.crop(menu, menu_box(before, menu),
-                         harness.artifacts_dir(BUILD) / "hosts" / f"{host.name}-folder-menu-menu.png")
+        harness.crop(menu, menu_box(before, menu), harness.artifacts_dir(BUILD) / "hosts" /
+                     f"{host.name}-folder-menu-menu.png")
         opened = program.opens()
         self.choose_in_menu(host, before, menu, EXPORTED_TABLE if host.sni else FOLDER_TABLE,
                             "Systemフォルダ")
