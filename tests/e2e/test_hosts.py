@@ -327,6 +327,18 @@ class HostTest(HostCase):
         self.exit_program(host, program, item)
 
 
+class NoHostTest(HostCase):
+    def test_end_while_waiting_for_a_tray(self):
+        # No tray ever comes: 終了 in the box that offers to wait ends the program cleanly.
+        host = self.start_host(hosts.TrayerHost, start=False)
+        program = self.start_program(host, icons=False)
+        box = harness.wait_for(lambda: host.display.visible_windows("ころぽんナビ"),
+                               timeout=30, what="the box that offers to wait")[0]
+        host.display.run("xdotool", "windowfocus", "--sync", str(box), check=False)
+        host.display.keys("Tab", "space")
+        self.assertEqual(program.wait_exit(30), 0, program.output())
+
+
 # The table: every host gets every row, and the 30 s wait runs on one host of each kind on
 # X11, where the waiting box can be seen.
 ROWS = [("menus", lambda cls: lambda self: self.check_menus(cls), hosts.HOSTS),
