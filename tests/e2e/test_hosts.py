@@ -328,7 +328,7 @@ class HostTest(HostCase):
 
 
 class NoHostTest(HostCase):
-    def test_end_while_waiting_for_a_tray(self):
+    def test_end_while_waiting__no_host(self):
         # No tray ever comes: 終了 in the box that offers to wait ends the program cleanly.
         host = self.start_host(hosts.TrayerHost, start=False)
         program = self.start_program(host, icons=False)
