@@ -97,11 +97,10 @@ int main(int argc, char** argv) {
   MainWindow window(context, ports);
   main_ref = &window;
   QtTrayShell tray_shell(window);
-  tray.SetExportedMenu(&tray_shell.ExportedMenu());
+  tray.SetExportedMenu([&tray_shell] { return &tray_shell.ExportedMenu(); });
   tray.SetClickHandler([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
   tray.SetEndHandler([&window] { window.Unload(); });
   if (!window.Load()) return 0;  // another instance runs; it has been said
-  tray_shell.Refresh();  // the captions and marks the load read
   const int exit_code = QApplication::exec();
   main_ref = nullptr;  // the window goes first; nothing may reach it from here on
   return exit_code;

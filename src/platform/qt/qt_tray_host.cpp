@@ -3,6 +3,10 @@
 #include <xcb/xcb.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDBusReply>
+#include <QStringList>
+#include <QVariant>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -18,17 +22,22 @@ namespace {
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 constexpr int kDBusTimeoutMs = 1000;
 
+// A property of the status-notifier watcher; invalid when there is none or it does not answer.
+QVariant WatcherProperty(QDBusConnection& bus, const QString& name) {
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      kWatcherService, QStringLiteral("/StatusNotifierWatcher"),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get << kWatcherService << name;
+  const QDBusMessage reply = bus.call(get, QDBus::Block, kDBusTimeoutMs);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+  return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant();
+}
+
 bool StatusNotifierHost() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected() || bus.interface() == nullptr) return false;
   if (!bus.interface()->isServiceRegistered(kWatcherService)) return false;
-  QDBusMessage get = QDBusMessage::createMethodCall(
-      kWatcherService, QStringLiteral("/StatusNotifierWatcher"),
-      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-  get << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
-  const QDBusMessage reply = bus.call(get, QDBus::Block, kDBusTimeoutMs);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
-  return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
+  return WatcherProperty(bus, QStringLiteral("IsStatusNotifierHostRegistered")).toBool();
 }
 
 // The screen number of DISPLAY ("host:display.screen"), 0 when it names none.
@@ -70,6 +79,21 @@ bool QtTrayHostProbe::XEmbedTray() {
   const bool owned = owner->owner != XCB_NONE;
   std::free(owner);
   return owned;
+}
+
+bool WatcherListsThisProcess() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || bus.interface() == nullptr) return false;
+  const QStringList items =
+      WatcherProperty(bus, QStringLiteral("RegisteredStatusNotifierItems")).toStringList();
+  const auto self = static_cast<uint>(QCoreApplication::applicationPid());
+  for (const QString& item : items) {
+    // "service" or "service/path"; the service is the item's connection.
+    const QString service = item.section(QLatin1Char('/'), 0, 0);
+    const QDBusReply<uint> pid = bus.interface()->servicePid(service);
+    if (pid.isValid() && pid.value() == self) return true;
+  }
+  return false;
 }
 
 std::unique_ptr<QDBusServiceWatcher> WatchStatusNotifierWatcher(std::function<void()> registered) {

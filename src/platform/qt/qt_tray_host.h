@@ -31,7 +31,12 @@ class QtTrayHostProbe final : public TrayHostProbe {
 };
 
 // Calls `registered` each time a status-notifier watcher takes its name on the session bus
-// (a panel that restarts): the item must then register with it again, which Qt does not.
+// (a panel that restarts).
 std::unique_ptr<QDBusServiceWatcher> WatchStatusNotifierWatcher(std::function<void()> registered);
+
+// Whether the watcher lists an item of this process. Qt registers its item again with a
+// watcher that restarts, but only at the instant the name appears, when a watcher may not
+// be answering yet; the item then stays unknown to the new panel.
+bool WatcherListsThisProcess();
 
 }  // namespace koropon

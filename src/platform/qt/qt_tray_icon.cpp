@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QString>
+#include <QTimer>
 #include <array>
 
 #include "platform/qt/qt_text.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr std::array<int, 8> kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
 constexpr int kWindowIconLargest = 64;
+constexpr int kRegisterAgainAfterMs = 1000;
 
 // One of the build's own PNG images, decoded once and shared by every icon made of it (the
 // window icon, the tray's normal image and the about window's copy are the same picture).
@@ -78,7 +80,7 @@ void QtTrayIcon::SetClickHandler(std::function<void(TrayMenu)> handler) {
 
 void QtTrayIcon::SetEndHandler(std::function<void()> handler) { on_end_ = std::move(handler); }
 
-void QtTrayIcon::SetExportedMenu(QMenu* menu) { exported_menu_ = menu; }
+void QtTrayIcon::SetExportedMenu(std::function<QMenu*()> menu) { exported_menu_ = std::move(menu); }
 
 bool QtTrayIcon::Add(TrayImage image, const std::u16string& tip) {
   image_ = image;
@@ -94,14 +96,17 @@ void QtTrayIcon::Dock(TrayHostKind host) {
     icon_ = std::make_unique<QSystemTrayIcon>();
     host_ = host;
     if (host_ == TrayHostKind::StatusNotifier) {
-      if (exported_menu_ != nullptr) icon_->setContextMenu(exported_menu_);
-      // Shown again, the item registers with the new watcher. (Qt itself puts an XEmbed
-      // icon back into a tray that restarts.)
+      if (exported_menu_) icon_->setContextMenu(exported_menu_());
+      // A panel that restarts: once its watcher has had time to answer, an item it does not
+      // list is shown again, which registers it anew. (Qt itself puts an XEmbed icon back
+      // into a tray that restarts.)
       host_restarts_ = WatchStatusNotifierWatcher([this] {
-        if (icon_->isVisible()) {
-          icon_->hide();
-          icon_->show();
-        }
+        QTimer::singleShot(kRegisterAgainAfterMs, icon_.get(), [this] {
+          if (icon_->isVisible() && !WatcherListsThisProcess()) {
+            icon_->hide();
+            icon_->show();
+          }
+        });
       });
     }
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
@@ -124,10 +129,15 @@ bool QtTrayIcon::Modify(TrayImage image) {
 
 QIcon QtTrayIcon::Image(TrayImage image) {
   if (image == TrayImage::Normal) {
-    // By its name in the installed icon theme, so that hosts draw the design made for
-    // their size; the built-in images when the program is not installed.
-    if (normal_.isNull())
-      normal_ = QIcon::fromTheme(QStringLiteral("koropon-navi"), TrayImageIcon(TrayImage::Normal));
+    if (normal_.isNull()) {
+      // A status-notifier host gets the icon's name in the installed theme, so it draws
+      // the design made for its size (the built-in images when the program is not
+      // installed). An XEmbed icon is drawn here from the built-in sizes; the theme lookup
+      // would only cost it memory.
+      normal_ = host_ == TrayHostKind::StatusNotifier
+                    ? QIcon::fromTheme(QStringLiteral("koropon-navi"), TrayImageIcon(TrayImage::Normal))
+                    : TrayImageIcon(TrayImage::Normal);
+    }
     return normal_;
   }
   // The busy image is made at the first folder command; a program that is only started

@@ -37,9 +37,10 @@ class QtTrayIcon final : public TrayIcon {
   void SetClickHandler(std::function<void(TrayMenu)> handler);
   // Runs when the user chooses 終了 while the program waits for a tray.
   void SetEndHandler(std::function<void()> handler);
-  // The menu a status-notifier host draws itself; never attached to an XEmbed icon, whose
-  // clicks pop the program's own menus at the pointer.
-  void SetExportedMenu(QMenu* menu);
+  // Gives the menu a status-notifier host draws itself, asked for when the icon docks on
+  // one; never attached to an XEmbed icon, whose clicks pop the program's own menus at the
+  // pointer.
+  void SetExportedMenu(std::function<QMenu*()> menu);
 
   bool Add(TrayImage image, const std::u16string& tip) override;
   bool Modify(TrayImage image) override;
@@ -58,7 +59,7 @@ class QtTrayIcon final : public TrayIcon {
   TrayHostKind host_ = TrayHostKind::None;
   TrayImage image_ = TrayImage::Normal;
   QString tip_;
-  QMenu* exported_menu_ = nullptr;
+  std::function<QMenu*()> exported_menu_;
   QIcon normal_;
   QIcon busy_;
   std::function<void(TrayMenu)> on_click_;

@@ -6,6 +6,8 @@
 // can. On an XEmbed tray both menus pop at the pointer. Menus and commands always start
 // from a queued call, after the handler of the click or of the host's call has returned.
 #include <QMenu>
+#include <QObject>
+#include <memory>
 
 #include "tray/main_window.h"
 #include "tray/menu_model.h"
@@ -29,8 +31,9 @@ class QtTrayShell {
   // safe inside any event handler. Nothing where the program cannot pop a menu at the
   // pointer (the host draws the exported menu there).
   void RequestMenu(TrayMenu which);
-  // The folder menu with the settings submenu, for a status-notifier host to draw.
-  QMenu& ExportedMenu() { return exported_; }
+  // The folder menu with the settings submenu, for a status-notifier host to draw; made at
+  // the first call (an XEmbed tray never needs it).
+  QMenu& ExportedMenu();
   // Brings the exported menu up to the core's menus (captions, marks, greyed entries).
   void Refresh();
 
@@ -38,8 +41,9 @@ class QtTrayShell {
   void ConnectChoices(const Menu& menu, QMenu& built);
 
   MainWindow& window_;
-  QMenu exported_;
-  QMenu settings_;
+  QObject queue_;  // the context of the queued calls
+  std::unique_ptr<QMenu> exported_;
+  std::unique_ptr<QMenu> settings_;
 };
 
 }  // namespace koropon

@@ -39,9 +39,11 @@ void RunQueuedCalls() { QCoreApplication::processEvents(); }
 
 class QtTrayShellTest : public ::testing::Test {
  protected:
+  // As the program starts: the load, then the icon docking on a status-notifier host,
+  // which makes the exported menu.
   void Load() {
     program.window.Load();
-    shell.Refresh();
+    shell.ExportedMenu();
     program.fakes.log.Clear();
   }
 
