@@ -291,6 +291,33 @@ class HostTest(HostCase):
 
         self.exit_program(host, program, item)
 
+    def check_picker_caption(self, cls):
+        # A custom folder chosen in the picker, reached through the exported menu: both
+        # menus of the item carry its name at once.
+        host = self.start_host(cls)
+        program = self.start_program(host)
+        item = self.docked(host, program)
+        folder = program.dir / "フォルダ" / "日本語"
+        folder.mkdir(parents=True)
+        item.choose(SETTINGS_SUBMENU, "任意フォルダ2[設定/変更]")
+        picker = harness.wait_for(lambda: host.display.visible_windows("フォルダをえらんでください"),
+                                  timeout=30, what="the folder picker")[0]
+        self.settled(host, "picker")
+        host.display.type_text(str(folder))
+        host.display.keys("Return")
+        harness.wait_for(lambda: picker not in host.display.visible_windows(
+            "フォルダをえらんでください"), timeout=15, what="the picker to close")
+        harness.wait_for(lambda: program.ini_value("フォルダ", "カスタム2") == str(folder),
+                         what="カスタム2 in the settings file")
+        layout = item.layout()
+        self.assertEqual(hosts.entries(layout)[9], ("日本語[任意設定]", True, None))
+        self.assertEqual(hosts.entries(hosts.find_entry(layout, SETTINGS_SUBMENU))[1],
+                         ("日本語[設定/変更]", True, None))
+        opened = program.opens()
+        item.choose("日本語[任意設定]")
+        self.assertOpened(program, harness.Open("default", str(folder)), opened)
+        self.exit_program(host, program, item)
+
     def check_late_host(self, cls, delay):
         host = self.start_host(cls, start=False)
         program = self.start_program(host, icons=False)
@@ -339,13 +366,16 @@ class NoHostTest(HostCase):
         self.assertEqual(program.wait_exit(30), 0, program.output())
 
 
-# The table: every host gets every row, and the 30 s wait runs on one host of each kind on
-# X11, where the waiting box can be seen.
+# The table: every host gets every row; the 30 s wait runs on one host of each kind on X11,
+# where the waiting box can be seen, and the picker on the SNI hosts of X11, where the
+# program's windows can be typed into.
 ROWS = [("menus", lambda cls: lambda self: self.check_menus(cls), hosts.HOSTS),
         ("late_3s", lambda cls: lambda self: self.check_late_host(cls, 3), hosts.HOSTS),
         ("late_30s", lambda cls: lambda self: self.check_late_host(cls, 30),
          (hosts.TrayerHost, hosts.GtkSniTrayHost)),
-        ("restart", lambda cls: lambda self: self.check_restart(cls), hosts.HOSTS)]
+        ("restart", lambda cls: lambda self: self.check_restart(cls), hosts.HOSTS),
+        ("picker_caption", lambda cls: lambda self: self.check_picker_caption(cls),
+         (hosts.GtkSniTrayHost, hosts.XfcePanelHost))]
 for _what, _make, _classes in ROWS:
     for _cls in _classes:
         setattr(HostTest, f"test_{_what}__{_cls.name.replace('-', '_')}", _make(_cls))
