@@ -242,6 +242,10 @@ class HostTest(HostCase):
                             quiet, self.shot(host, "called")) > MENU_CHANGE,
                             what=f"the menu after {method}")
                         self.close_menu(host, quiet)
+                    else:
+                        # No window of the program comes up for it.
+                        self.settled(host, f"after-{method}")
+                        self.assertEqual(host.app_ids(), [])
             opened = program.opens()
             item.choose("My Documents")
             self.assertOpened(program, harness.Open("default", str(program.home / "Documents")),
@@ -257,6 +261,7 @@ class HostTest(HostCase):
             host.click_icon(1)
             self.assertLess(harness.changed_pixels(quiet, self.settled(host, "left-click")),
                             MENU_CHANGE, "a left click on Wayland drew a window")
+            self.assertEqual(host.app_ids(), [])
             before, menu = self.popup(host, 3, "settings-through-folder-menu")
             box = self.choose_in_menu(host, before, menu, EXPORTED_TABLE, SETTINGS_SUBMENU)
             harness.wait_for(lambda: harness.changed_pixels(
