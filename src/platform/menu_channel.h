@@ -10,7 +10,7 @@ class MenuChannel {
   virtual ~MenuChannel() = default;
   // True once the running instance has taken the request (it pops the menu, or ignores the
   // request while a menu is open); false when no instance answers.
-  virtual bool Send(MenuRequest request) = 0;
+  virtual bool Send(TrayMenu request) = 0;
 };
 
 }  // namespace koropon

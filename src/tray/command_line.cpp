@@ -6,15 +6,15 @@ namespace {
 
 struct Form {
   const char16_t* text;
-  MenuRequest request;
+  TrayMenu request;
   bool windows_only;
 };
 
 constexpr Form kForms[] = {
-    {u"--folders", MenuRequest::Folders, false},
-    {u"--settings", MenuRequest::Settings, false},
-    {u"/folders", MenuRequest::Folders, true},
-    {u"/settings", MenuRequest::Settings, true},
+    {u"--folders", TrayMenu::Folder, false},
+    {u"--settings", TrayMenu::Settings, false},
+    {u"/folders", TrayMenu::Folder, true},
+    {u"/settings", TrayMenu::Settings, true},
 };
 
 char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }

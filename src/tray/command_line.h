@@ -11,7 +11,7 @@ namespace koropon {
 
 struct CommandLine {
   bool valid = true;                   // false: the usage is shown and the start ends
-  std::optional<MenuRequest> request;  // nothing: an ordinary start
+  std::optional<TrayMenu> request;  // nothing: an ordinary start
 };
 
 // The status of a start ended by a command line it does not understand.

@@ -3,7 +3,6 @@
 #include "platform/event_pump.h"
 #include "platform/instance_lock.h"
 #include "platform/menu_channel.h"
-#include "tray/main_window.h"
 
 namespace koropon {
 
@@ -15,17 +14,17 @@ constexpr std::uint32_t kRetryMs = 100;
 
 }  // namespace
 
-std::uintptr_t MenuRequestCode(MenuRequest request) {
-  return request == MenuRequest::Folders ? kFoldersCode : kSettingsCode;
+std::uintptr_t MenuRequestCode(TrayMenu request) {
+  return request == TrayMenu::Folder ? kFoldersCode : kSettingsCode;
 }
 
-std::optional<MenuRequest> MenuRequestFromCode(std::uintptr_t code) {
-  if (code == kFoldersCode) return MenuRequest::Folders;
-  if (code == kSettingsCode) return MenuRequest::Settings;
+std::optional<TrayMenu> MenuRequestFromCode(std::uintptr_t code) {
+  if (code == kFoldersCode) return TrayMenu::Folder;
+  if (code == kSettingsCode) return TrayMenu::Settings;
   return std::nullopt;
 }
 
-bool HandOverMenuRequest(MenuRequest request, MenuChannel& channel, InstanceLock& lock,
+bool HandOverMenuRequest(TrayMenu request, MenuChannel& channel, InstanceLock& lock,
                          EventPump& pump, std::uint32_t budget_ms) {
   if (channel.Send(request)) return true;
   // Nobody answered. Taking the lock tells "no instance" from "an instance that is starting"
@@ -37,10 +36,6 @@ bool HandOverMenuRequest(MenuRequest request, MenuChannel& channel, InstanceLock
     if (channel.Send(request)) return true;
   }
   return false;
-}
-
-void PopRequestedMenu(MainWindow& window, MenuRequest request) {
-  window.OnTrayMessage(request == MenuRequest::Folders ? kRightButtonDown : kLeftButtonDown);
 }
 
 }  // namespace koropon

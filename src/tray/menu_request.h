@@ -1,23 +1,23 @@
 #pragma once
 // A request for one of the two menus, sent to the running instance by a second start with
 // `--folders` or `--settings`. The choice of menu is all a request carries: no path, text or
-// command ever comes with it.
+// command ever comes with it. The instance pops the menu as a click on the icon does
+// (MainWindow::PopupMenu): only while resident, and not while another popup is open.
 #include <cstdint>
 #include <optional>
+
+#include "tray/main_window.h"
 
 namespace koropon {
 
 class EventPump;
 class InstanceLock;
-class MainWindow;
 class MenuChannel;
-
-enum class MenuRequest { Folders, Settings };
 
 // The request as a number on the wire (the Windows build's message parameter); 0 is none,
 // so a stray empty message asks for nothing.
-std::uintptr_t MenuRequestCode(MenuRequest request);
-std::optional<MenuRequest> MenuRequestFromCode(std::uintptr_t code);
+std::uintptr_t MenuRequestCode(TrayMenu request);
+std::optional<TrayMenu> MenuRequestFromCode(std::uintptr_t code);
 
 // A running instance that holds the lock but has not opened its channel yet is still
 // starting; it gets this long to open it.
@@ -28,11 +28,7 @@ inline constexpr std::uint32_t kHandOverBudgetMs = 3000;
 // instance lock so that this start becomes the instance and pops the menu itself (false).
 // False too when an instance holds the lock but never answers: the start then goes on as a
 // plain second start, which is refused as usual.
-bool HandOverMenuRequest(MenuRequest request, MenuChannel& channel, InstanceLock& lock,
+bool HandOverMenuRequest(TrayMenu request, MenuChannel& channel, InstanceLock& lock,
                          EventPump& pump, std::uint32_t budget_ms = kHandOverBudgetMs);
-
-// Pops the requested menu in this instance exactly as the tray press for it does: only while
-// resident, and not while another popup is open.
-void PopRequestedMenu(MainWindow& window, MenuRequest request);
 
 }  // namespace koropon

@@ -12,15 +12,15 @@
 namespace koropon {
 namespace {
 
-constexpr auto kFolders = MenuRequest::Folders;
-constexpr auto kSettings = MenuRequest::Settings;
+constexpr auto kFolders = TrayMenu::Folder;
+constexpr auto kSettings = TrayMenu::Settings;
 
 TEST(CommandLine, Table) {
   struct Row {
     std::vector<std::u16string> args;
     bool windows_forms;
     bool valid;
-    std::optional<MenuRequest> request;
+    std::optional<TrayMenu> request;
   };
   const Row rows[] = {
       // No argument: an ordinary start.

@@ -21,9 +21,9 @@ using testing::TestProgram;
 class FakeMenuChannel : public MenuChannel {
  public:
   explicit FakeMenuChannel(EventLog& log) : log_(log) {}
-  bool Send(MenuRequest request) override {
+  bool Send(TrayMenu request) override {
     ++attempts;
-    log_.Add("channel.send", request == MenuRequest::Folders ? u"folders" : u"settings");
+    log_.Add("channel.send", request == TrayMenu::Folder ? u"folders" : u"settings");
     return answers_from != 0 && attempts >= answers_from;
   }
 
@@ -57,7 +57,7 @@ TEST(HandOverMenuRequest, RunningStartingOrNoInstance) {
     FakeInstanceLock lock(log);
     lock.available = row.lock_free;
     FakeEventPump pump(log);
-    EXPECT_EQ(HandOverMenuRequest(MenuRequest::Settings, channel, lock, pump), row.handed_over);
+    EXPECT_EQ(HandOverMenuRequest(TrayMenu::Settings, channel, lock, pump), row.handed_over);
     EXPECT_EQ(channel.attempts, row.attempts);
     EXPECT_EQ(pump.now, row.waited_ms);
     EXPECT_EQ(log.Count("instance.acquire"), row.answers_from == 1 ? 0 : 1);
@@ -68,30 +68,30 @@ TEST(HandOverMenuRequest, RunningStartingOrNoInstance) {
 TEST(HandOverMenuRequest, TheClaimingStartCountsOnceAndPopsTheMenu) {
   TestProgram p;
   FakeMenuChannel channel(p.fakes.log);
-  ASSERT_FALSE(HandOverMenuRequest(MenuRequest::Folders, channel, p.fakes.instance, p.fakes.pump));
+  ASSERT_FALSE(HandOverMenuRequest(TrayMenu::Folder, channel, p.fakes.instance, p.fakes.pump));
   ASSERT_TRUE(p.window.Load());
-  PopRequestedMenu(p.window, MenuRequest::Folders);
+  p.window.PopupMenu(TrayMenu::Folder);
   EXPECT_EQ(p.fakes.Stored(u"データ", u"起動回数"), u"1");
   EXPECT_EQ(p.fakes.log.Matching({"menus.", "message."}),
             (std::vector<std::string>{"menus.popup めいん"}));
 }
 
-TEST(PopRequestedMenu, OnlyWhenATrayPressWould) {
+TEST(RequestedMenu, OnlyWhenATrayPressWould) {
   enum class Stage { BeforeLoad, Resident, Refused, AboutOnly, Ended };
   struct Row {
     const char* what;
     Stage stage;
-    MenuRequest request;
+    TrayMenu request;
     std::vector<std::string> popups;
   };
   const Row rows[] = {
-      {"folders while resident", Stage::Resident, MenuRequest::Folders, {"menus.popup めいん"}},
-      {"settings while resident", Stage::Resident, MenuRequest::Settings,
+      {"folders while resident", Stage::Resident, TrayMenu::Folder, {"menus.popup めいん"}},
+      {"settings while resident", Stage::Resident, TrayMenu::Settings,
        {"menus.popup めにゅー"}},
-      {"before the load step", Stage::BeforeLoad, MenuRequest::Folders, {}},
-      {"in a refused second instance", Stage::Refused, MenuRequest::Settings, {}},
-      {"after exit with the about window open", Stage::AboutOnly, MenuRequest::Folders, {}},
-      {"after exit", Stage::Ended, MenuRequest::Settings, {}},
+      {"before the load step", Stage::BeforeLoad, TrayMenu::Folder, {}},
+      {"in a refused second instance", Stage::Refused, TrayMenu::Settings, {}},
+      {"after exit with the about window open", Stage::AboutOnly, TrayMenu::Folder, {}},
+      {"after exit", Stage::Ended, TrayMenu::Settings, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -101,39 +101,39 @@ TEST(PopRequestedMenu, OnlyWhenATrayPressWould) {
     if (row.stage == Stage::AboutOnly) p.Choose(u"情報");
     if (row.stage == Stage::AboutOnly || row.stage == Stage::Ended) p.Choose(u"終了");
     p.fakes.log.Clear();
-    PopRequestedMenu(p.window, row.request);
+    p.window.PopupMenu(row.request);
     EXPECT_EQ(p.fakes.log.All(), row.popups);
   }
 }
 
-TEST(PopRequestedMenu, RequestsWhileAMenuIsOpenAreIgnored) {
+TEST(RequestedMenu, RequestsWhileAMenuIsOpenAreIgnored) {
   TestProgram p;
   p.Start();
   p.fakes.menus.while_open = [&p] {
     for (int i = 0; i < 10; ++i)
-      PopRequestedMenu(p.window, i % 2 == 0 ? MenuRequest::Settings : MenuRequest::Folders);
+      p.window.PopupMenu(i % 2 == 0 ? TrayMenu::Settings : TrayMenu::Folder);
     p.window.OnTrayMessage(513);
   };
-  PopRequestedMenu(p.window, MenuRequest::Folders);
+  p.window.PopupMenu(TrayMenu::Folder);
   EXPECT_EQ(p.fakes.log.All(), (std::vector<std::string>{"menus.popup めいん"}));
   // Once it has closed, the next request pops a menu again.
-  PopRequestedMenu(p.window, MenuRequest::Settings);
+  p.window.PopupMenu(TrayMenu::Settings);
   EXPECT_EQ(p.fakes.log.Count("menus.popup"), 2);
 }
 
-TEST(PopRequestedMenu, AnEntryChosenInItRunsItsCommand) {
+TEST(RequestedMenu, AnEntryChosenInItRunsItsCommand) {
   TestProgram p;
   p.Start();
   p.fakes.menus.answers.push_back(MenuChoice{u"フルパスをコピー", std::nullopt});
-  PopRequestedMenu(p.window, MenuRequest::Settings);
+  p.window.PopupMenu(TrayMenu::Settings);
   EXPECT_TRUE(p.SettingsEntry(u"フルパスをコピー").checked);
   EXPECT_EQ(p.fakes.Stored(u"フォルダ", u"フルパスをコピー"), u"True");
 }
 
 TEST(MenuRequestCode, RoundTripAndStrayCodes) {
-  for (MenuRequest request : {MenuRequest::Folders, MenuRequest::Settings})
+  for (TrayMenu request : {TrayMenu::Folder, TrayMenu::Settings})
     EXPECT_EQ(MenuRequestFromCode(MenuRequestCode(request)), request);
-  EXPECT_NE(MenuRequestCode(MenuRequest::Folders), MenuRequestCode(MenuRequest::Settings));
+  EXPECT_NE(MenuRequestCode(TrayMenu::Folder), MenuRequestCode(TrayMenu::Settings));
   for (std::uintptr_t stray : {std::uintptr_t{0}, std::uintptr_t{3}, ~std::uintptr_t{0}})
     EXPECT_EQ(MenuRequestFromCode(stray), std::nullopt);
 }

@@ -2,7 +2,6 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QMetaObject>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,14 +13,16 @@ namespace koropon {
 
 namespace {
 
+// Only while a start given a request waits for a tray.
+constexpr int kDockPollMs = 100;
 // A live instance answers at once; one that takes longer is hung, and the caller goes on as
 // though none answered.
 constexpr int kCallTimeoutMs = 2000;
 
 bool NonEmpty(const char* value) { return value != nullptr && *value != '\0'; }
 
-const char* MethodFor(MenuRequest request) {
-  return request == MenuRequest::Folders ? "ShowFolderMenu" : "ShowSettingsMenu";
+const char* MethodFor(TrayMenu request) {
+  return request == TrayMenu::Folder ? "ShowFolderMenu" : "ShowSettingsMenu";
 }
 
 }  // namespace
@@ -53,7 +54,7 @@ std::optional<int> RefuseCommandLine(const CommandLine& command) {
   return std::nullopt;
 }
 
-bool QtMenuChannel::Send(MenuRequest request) {
+bool QtMenuChannel::Send(TrayMenu request) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return false;
   QDBusMessage call =
@@ -66,7 +67,7 @@ bool QtMenuChannel::Send(MenuRequest request) {
   return bus.call(call, QDBus::Block, kCallTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }
 
-QtMenuService::QtMenuService(std::function<void(MenuRequest)> pop) : pop_(std::move(pop)) {
+QtMenuService::QtMenuService(std::function<void(TrayMenu)> pop) : pop_(std::move(pop)) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
   if (!bus.registerObject(QString::fromLatin1(kMenuServicePath), this,
@@ -83,12 +84,22 @@ QtMenuService::~QtMenuService() {
   bus.unregisterObject(QString::fromLatin1(kMenuServicePath));
 }
 
-void QtMenuService::Queue(MenuRequest request) {
-  QMetaObject::invokeMethod(
-      this, [this, request] { pop_(request); }, Qt::QueuedConnection);
+void QtMenuService::PopWhenDocked(TrayMenu request, std::function<bool()> docked) {
+  if (docked()) {
+    pop_(request);
+    return;
+  }
+  dock_poll_.setInterval(kDockPollMs);
+  QObject::disconnect(&dock_poll_, nullptr, this, nullptr);
+  QObject::connect(&dock_poll_, &QTimer::timeout, this, [this, request, docked] {
+    if (!docked()) return;
+    dock_poll_.stop();
+    pop_(request);
+  });
+  dock_poll_.start();
 }
 
-void QtMenuService::ShowFolderMenu() { Queue(MenuRequest::Folders); }
-void QtMenuService::ShowSettingsMenu() { Queue(MenuRequest::Settings); }
+void QtMenuService::ShowFolderMenu() { pop_(TrayMenu::Folder); }
+void QtMenuService::ShowSettingsMenu() { pop_(TrayMenu::Settings); }
 
 }  // namespace koropon

@@ -89,7 +89,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       },
   });
   window.SetMenuRequestHandler(
-      [&main_window](MenuRequest request) { PopRequestedMenu(main_window, request); });
+      [&main_window](TrayMenu menu) { main_window.PopupMenu(menu); });
 
   if (!main_window.Load()) return 0;  // another instance runs; the refusal was shown
   if (command.request) PostMenuRequest(owner, *command.request);

@@ -32,7 +32,7 @@ class Win32HiddenWindow {
   UINT TaskbarCreatedMessage() const { return taskbar_created_; }
   void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
   // A menu request from a start with /folders or /settings (or its own start's).
-  void SetMenuRequestHandler(std::function<void(MenuRequest)> handler) {
+  void SetMenuRequestHandler(std::function<void(TrayMenu)> handler) {
     menu_request_handler_ = std::move(handler);
   }
 
@@ -44,7 +44,7 @@ class Win32HiddenWindow {
   UINT taskbar_created_ = 0;
   UINT menu_request_ = 0;
   Handlers handlers_;
-  std::function<void(MenuRequest)> menu_request_handler_;
+  std::function<void(TrayMenu)> menu_request_handler_;
 };
 
 }  // namespace koropon

@@ -59,13 +59,13 @@ std::vector<std::u16string> CommandArguments() {
 
 UINT MenuRequestMessage() { return RegisterWindowMessageW(L"koropon-navi.menu-request"); }
 
-bool PostMenuRequest(HWND window, MenuRequest request) {
+bool PostMenuRequest(HWND window, TrayMenu request) {
   const UINT message = MenuRequestMessage();
   return message != 0 && window != nullptr &&
          PostMessageW(window, message, static_cast<WPARAM>(MenuRequestCode(request)), 0) != FALSE;
 }
 
-bool Win32MenuChannel::Send(MenuRequest request) {
+bool Win32MenuChannel::Send(TrayMenu request) {
   const std::vector<unsigned char> me = TokenUser(GetCurrentProcess());
   bool sent = false;
   HWND window = nullptr;

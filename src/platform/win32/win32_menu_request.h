@@ -19,14 +19,14 @@ UINT MenuRequestMessage();
 
 // Posts a request to a hidden main window: the one of another instance, or this instance's
 // own for a start given a request, so that the menu pops once the message loop runs.
-bool PostMenuRequest(HWND window, MenuRequest request);
+bool PostMenuRequest(HWND window, TrayMenu request);
 
 class Win32MenuChannel final : public MenuChannel {
  public:
   // Posts to every hidden main window of this user in this session but this process's own:
   // besides the running instance only an instance that is starting or being refused can
   // have one, and those ignore it.
-  bool Send(MenuRequest request) override;
+  bool Send(TrayMenu request) override;
 };
 
 }  // namespace koropon

@@ -18,21 +18,21 @@ void DrainMessages() {
 
 TEST(MenuRequestMessage, TheHiddenWindowRoutesOnlyTheTwoChoices) {
   Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
-  std::vector<MenuRequest> received;
-  window.SetMenuRequestHandler([&](MenuRequest request) { received.push_back(request); });
+  std::vector<TrayMenu> received;
+  window.SetMenuRequestHandler([&](TrayMenu request) { received.push_back(request); });
   const UINT message = MenuRequestMessage();
   ASSERT_NE(message, 0u);
-  ASSERT_TRUE(PostMenuRequest(window.Handle(), MenuRequest::Folders));
+  ASSERT_TRUE(PostMenuRequest(window.Handle(), TrayMenu::Folder));
   // Stray parameters ask for nothing; lParam is never read.
   PostMessageW(window.Handle(), message, 0, 0);
   PostMessageW(window.Handle(), message, 3, 0);
   PostMessageW(window.Handle(), message, static_cast<WPARAM>(-1), 0);
-  PostMessageW(window.Handle(), message, MenuRequestCode(MenuRequest::Settings), 12345);
+  PostMessageW(window.Handle(), message, MenuRequestCode(TrayMenu::Settings), 12345);
   DrainMessages();
-  EXPECT_EQ(received, (std::vector<MenuRequest>{MenuRequest::Folders, MenuRequest::Settings}));
+  EXPECT_EQ(received, (std::vector<TrayMenu>{TrayMenu::Folder, TrayMenu::Settings}));
   // After the main window has gone (the handler cleared), a request does nothing.
   window.SetMenuRequestHandler(nullptr);
-  PostMenuRequest(window.Handle(), MenuRequest::Folders);
+  PostMenuRequest(window.Handle(), TrayMenu::Folder);
   DrainMessages();
   EXPECT_EQ(received.size(), 2u);
 }
@@ -40,9 +40,9 @@ TEST(MenuRequestMessage, TheHiddenWindowRoutesOnlyTheTwoChoices) {
 TEST(MenuRequestMessage, TheChannelSkipsThisProcesssOwnWindow) {
   Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
   int received = 0;
-  window.SetMenuRequestHandler([&](MenuRequest) { ++received; });
+  window.SetMenuRequestHandler([&](TrayMenu) { ++received; });
   Win32MenuChannel channel;
-  EXPECT_FALSE(channel.Send(MenuRequest::Folders));
+  EXPECT_FALSE(channel.Send(TrayMenu::Folder));
   DrainMessages();
   EXPECT_EQ(received, 0);
 }
