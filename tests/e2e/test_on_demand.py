@@ -1,12 +1,14 @@
 """Menus on demand: `--folders` and `--settings` (and `/folders`, `/settings` on Windows) pop
 either menu of the running program at the pointer, start the program when none runs, and
 anything else is refused with the usage, touching nothing."""
+import shutil
 import subprocess
 import time
 import unittest
 
 import harness
-from e2e_case import BUILD, FOLDER_BUTTON, FOLDER_MENU, SETTINGS_BUTTON, E2ECase, changed_box
+from e2e_case import (BUILD, EXE, FOLDER_BUTTON, FOLDER_MENU, SETTINGS_BUTTON, E2ECase,
+                      changed_box)
 
 FOLDERS = "/folders" if BUILD == "windows" else "--folders"
 SETTINGS = "--settings"
@@ -185,6 +187,32 @@ class OnDemandTest(E2ECase):
         self.assertEqual(program.ini_value("データ", "起動回数"), "1")
         _, rect = self.tray_menu(SETTINGS_BUTTON, "on-demand-ten-starts-tray")
         self.assertEqual(size, rect[2:])
+
+    @unittest.skipUnless(BUILD == "linux", "the Linux build waits for a tray that comes late")
+    def test_a_request_start_waits_for_the_tray_to_pop_its_menu(self):
+        import hosts
+        workdir = harness.temp_workdir(BUILD, "late-tray")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        host = hosts.TrayerHost(workdir / "host")
+        self.addCleanup(host.close)
+        program = harness.Program(BUILD, EXE, host.display, workdir / "program")
+        self.addCleanup(program.close)
+        program.env.update(host.program_env())
+        host.display.park_pointer()
+        empty = host.display.screenshot(self.scratch("late-empty"))
+        self.start_with(program, SETTINGS, wait_icon=False)
+        # No tray, no menu: the program waits for one.
+        time.sleep(2)
+        self.assertTrue(program.alive(), program.output())
+        self.assertEqual(host.display.changed_pixels(
+            empty, host.display.screenshot(self.scratch("late-waiting"))), 0)
+        host.start()
+        harness.wait_for(lambda: host.display.changed_pixels(empty, host.display.screenshot(
+            self.scratch("late-menu"))) > MENU_PIXELS + 1000, timeout=30,
+            what="the menu once the icon docked")
+        host.display.screenshot(self.out / f"{BUILD}-on-demand-late-tray.png")
+        self.assertEqual(len(host.display.tray_icons()), 1)
+        self.assertEqual(program.ini_value("データ", "起動回数"), "1")
 
     # --- refused command lines --------------------------------------------------------------
     def test_unknown_arguments_touch_nothing(self):
