@@ -10,7 +10,7 @@
 namespace koropon {
 
 struct CommandLine {
-  bool valid = true;                   // false: the usage is shown and the start ends
+  bool valid = true;                // false: the usage is shown and the start ends
   std::optional<TrayMenu> request;  // nothing: an ordinary start
 };
 

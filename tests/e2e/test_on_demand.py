@@ -18,6 +18,12 @@ MENU_PIXELS = 2000  # a menu changes far more pixels than a tooltip or a cursor
 PANEL_ROWS = 40  # trayer's panel at the top, 32 px high
 
 
+def colours(picture):
+    out = subprocess.run(["identify", "-format", "%k", str(picture)], capture_output=True,
+                         text=True, check=True).stdout
+    return int(out)
+
+
 class OnDemandTest(E2ECase):
     def run_command(self, program, *args, env=None, timeout=60):
         """Runs the program with `args` to its end; its status and output."""
@@ -177,9 +183,12 @@ class OnDemandTest(E2ECase):
                                   stderr=subprocess.DEVNULL)
                  for _ in range(10)]
         self.addCleanup(lambda: [harness.end_process(p) for p in procs])
-        harness.wait_for(lambda: self.display.tray_icons(), timeout=60, what="a tray icon")
         harness.wait_for(lambda: sum(p.poll() is None for p in procs) <= 1, timeout=120,
                          what="nine requests to end")
+        # Under load Wine docks the icon's window a while before it draws the image, and a
+        # click on it before then goes nowhere.
+        harness.wait_for(lambda: self.display.tray_icons() and colours(self.icon_shot("drawn")) > 4,
+                         timeout=60, what="the icon drawn in the tray")
         self.assertEqual([p.poll() for p in procs if p.poll() is not None], [0] * 9)
         size = self.started_menu(before, "on-demand-ten-starts")
         self.assertNoRefusal()

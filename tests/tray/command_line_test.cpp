@@ -1,5 +1,7 @@
 // The command line: an ordinary start, the two menu requests in each build's forms, and
 // everything else refused with the usage.
+#include "tray/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "text/utf.h"
-#include "tray/command_line.h"
 
 namespace koropon {
 namespace {

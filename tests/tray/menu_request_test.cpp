@@ -1,5 +1,7 @@
 // Menu requests: handing one to the running instance or becoming the instance, and popping
 // the requested menu only when a tray press would.
+#include "tray/menu_request.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "fakes/test_program.h"
 #include "platform/menu_channel.h"
-#include "tray/menu_request.h"
 
 namespace koropon {
 namespace {
@@ -86,8 +87,7 @@ TEST(RequestedMenu, OnlyWhenATrayPressWould) {
   };
   const Row rows[] = {
       {"folders while resident", Stage::Resident, TrayMenu::Folder, {"menus.popup めいん"}},
-      {"settings while resident", Stage::Resident, TrayMenu::Settings,
-       {"menus.popup めにゅー"}},
+      {"settings while resident", Stage::Resident, TrayMenu::Settings, {"menus.popup めにゅー"}},
       {"before the load step", Stage::BeforeLoad, TrayMenu::Folder, {}},
       {"in a refused second instance", Stage::Refused, TrayMenu::Settings, {}},
       {"after exit with the about window open", Stage::AboutOnly, TrayMenu::Folder, {}},

@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
   tray_shell.Refresh();  // the captions and marks the load read
   QtMenuService menu_service([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
   if (command.request)
-    menu_service.PopWhenDocked(*command.request, [&tray] { return tray.Host() != TrayHostKind::None; });
+    menu_service.PopWhenDocked(*command.request,
+                               [&tray] { return tray.Host() != TrayHostKind::None; });
   const int exit_code = QApplication::exec();
   main_ref = nullptr;  // the window goes first; nothing may reach it from here on
   return exit_code;

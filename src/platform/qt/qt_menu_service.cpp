@@ -57,11 +57,9 @@ std::optional<int> RefuseCommandLine(const CommandLine& command) {
 bool QtMenuChannel::Send(TrayMenu request) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return false;
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(QString::fromLatin1(kMenuServiceName),
-                                     QString::fromLatin1(kMenuServicePath),
-                                     QString::fromLatin1(kMenuServiceInterface),
-                                     QString::fromLatin1(MethodFor(request)));
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QString::fromLatin1(kMenuServiceName), QString::fromLatin1(kMenuServicePath),
+      QString::fromLatin1(kMenuServiceInterface), QString::fromLatin1(MethodFor(request)));
   // Without a running instance the bus must not try to start one: this start does that.
   call.setAutoStartService(false);
   return bus.call(call, QDBus::Block, kCallTimeoutMs).type() == QDBusMessage::ReplyMessage;

@@ -38,11 +38,15 @@ HICON LoadIconSized(HINSTANCE instance, int id, int width_metric, int height_met
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace koropon;
   const CommandLine command = ParseCommandLine(CommandArguments(), true);
-  if (!command.valid) return Win32MessageBox().Show(UsageText(true), kAppTitle), kUsageExitStatus;
+  if (!command.valid) {
+    Win32MessageBox().Show(UsageText(true), kAppTitle);
+    return kUsageExitStatus;
+  }
   Win32EventPump pump;
   Win32InstanceLock instance_lock;
   Win32MenuChannel channel;
-  if (command.request && HandOverMenuRequest(*command.request, channel, instance_lock, pump)) return 0;
+  if (command.request && HandOverMenuRequest(*command.request, channel, instance_lock, pump))
+    return 0;  // the running instance pops the menu
   const ComApartment com;
 
   const HICON normal = LoadIconSized(instance, KOROPON_ICON_TRAY_NORMAL, SM_CXSMICON, SM_CYSMICON);
@@ -88,8 +92,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         if (main_window.State() == MainState::Resident) main_window.Unload();
       },
   });
-  window.SetMenuRequestHandler(
-      [&main_window](TrayMenu menu) { main_window.PopupMenu(menu); });
+  window.SetMenuRequestHandler([&main_window](TrayMenu menu) { main_window.PopupMenu(menu); });
 
   if (!main_window.Load()) return 0;  // another instance runs; the refusal was shown
   if (command.request) PostMenuRequest(owner, *command.request);

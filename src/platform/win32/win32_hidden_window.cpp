@@ -63,7 +63,8 @@ LRESULT Win32HiddenWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
     return 0;
   }
   if (message == menu_request_ && menu_request_ != 0) {
-    const std::optional<TrayMenu> request = MenuRequestFromCode(static_cast<std::uintptr_t>(wparam));
+    const std::optional<TrayMenu> request =
+        MenuRequestFromCode(static_cast<std::uintptr_t>(wparam));
     if (request && menu_request_handler_) menu_request_handler_(*request);
     return 0;
   }

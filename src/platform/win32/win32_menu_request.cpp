@@ -15,15 +15,15 @@ struct HandleCloser {
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 // The user a process runs as, as its token says; empty when it cannot be read.
-std::vector<unsigned char> TokenUser(HANDLE process) {
+std::vector<unsigned char> ProcessUser(HANDLE process) {
   HANDLE raw_token = nullptr;
   if (!OpenProcessToken(process, TOKEN_QUERY, &raw_token)) return {};
   const UniqueHandle token(raw_token);
   DWORD size = 0;
-  GetTokenInformation(raw_token, ::TokenUser, nullptr, 0, &size);
+  GetTokenInformation(raw_token, TokenUser, nullptr, 0, &size);
   if (size == 0) return {};
   std::vector<unsigned char> buffer(size);
-  if (!GetTokenInformation(raw_token, ::TokenUser, buffer.data(), size, &size)) return {};
+  if (!GetTokenInformation(raw_token, TokenUser, buffer.data(), size, &size)) return {};
   return buffer;
 }
 
@@ -42,7 +42,7 @@ bool OfThisUserAndSession(DWORD process_id, const std::vector<unsigned char>& me
       !ProcessIdToSessionId(GetCurrentProcessId(), &my_session) || session != my_session)
     return false;
   const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
-  return process != nullptr && SameUser(TokenUser(process.get()), me);
+  return process != nullptr && SameUser(ProcessUser(process.get()), me);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ bool PostMenuRequest(HWND window, TrayMenu request) {
 }
 
 bool Win32MenuChannel::Send(TrayMenu request) {
-  const std::vector<unsigned char> me = TokenUser(GetCurrentProcess());
+  const std::vector<unsigned char> me = ProcessUser(GetCurrentProcess());
   bool sent = false;
   HWND window = nullptr;
   while ((window = FindWindowExW(nullptr, window, Win32HiddenWindow::kClassName,

@@ -1,12 +1,13 @@
 // Menu requests on the real window functions: the hidden main window takes the choice of
 // menu from the registered message and nothing else, and a start never sends one to itself.
+#include "platform/win32/win32_menu_request.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
 #include "platform/win32/win32_hidden_window.h"
-#include "platform/win32/win32_menu_request.h"
 
 namespace koropon {
 namespace {
