@@ -53,10 +53,6 @@ class OnDemandTest(E2ECase):
             timeout=30, what=f"a menu ({name})")
         return self.settle(name)
 
-    def tray_menu(self, button, name):
-        """The menu the tray pops for `button`: a screenshot and its rectangle."""
-        return self.menu_shot(button, name)
-
     def requested_menu(self, program, flag, name):
         """Pops a menu with the command line: the screenshot with it, and the one before."""
         self.display.park_pointer()
@@ -64,7 +60,8 @@ class OnDemandTest(E2ECase):
         self.point_at_icon()
         done = self.run_command(program, flag)
         self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertEqual(done.stderr.strip() if BUILD == "linux" else b"", b"")
+        if BUILD == "linux":
+            self.assertEqual(done.stderr, b"")  # under Wine, Wine's own notes go there
         self.await_menu(before, name)
         return before, self.shot(name)
 
@@ -81,11 +78,12 @@ class OnDemandTest(E2ECase):
     # --- a running instance ----------------------------------------------------------------
     def test_each_request_pops_its_menu_and_an_entry_acts(self):
         program = self.program().start()
+        ini = program.ini.read_bytes()
         menus = {}
         for flag, button, what in ((FOLDERS, FOLDER_BUTTON, "folder"),
                                    (SETTINGS, SETTINGS_BUTTON, "settings")):
             with self.subTest(menu=what):
-                tray_shot, rect = self.tray_menu(button, f"on-demand-tray-{what}")
+                tray_shot, rect = self.menu_shot(button, f"on-demand-tray-{what}")
                 before, shot = self.requested_menu(program, flag, f"on-demand-{what}")
                 harness.crop(shot, changed_box(before, shot),
                              self.out / f"{BUILD}-on-demand-{what}-menu.png")
@@ -110,12 +108,12 @@ class OnDemandTest(E2ECase):
         self.assertOpens(program, self.expected_open("default", SYSTEM_FOLDER), since=since)
         self.display.park_pointer()
         # Requests count nothing and write nothing.
-        self.assertEqual(program.ini_value("データ", "起動回数"), "1")
+        self.assertEqual(program.ini.read_bytes(), ini)
         self.assertTrue(program.alive())
 
     def test_ten_requests_at_once_leave_one_menu(self):
         program = self.program().start()
-        tray_shot, rect = self.tray_menu(FOLDER_BUTTON, "on-demand-ten-tray")
+        tray_shot, rect = self.menu_shot(FOLDER_BUTTON, "on-demand-ten-tray")
         ini = program.ini.read_bytes()
         self.display.park_pointer()
         before = self.settle("ten-before")
@@ -168,7 +166,7 @@ class OnDemandTest(E2ECase):
                     self.assertEqual(program.ini_value("データ", "起動回数"), "1")
                     self.assertTrue(program.alive())
                     # The menu it popped is the one asked for: the tray's menu of that kind.
-                    _, rect = self.tray_menu(button, f"on-demand-start-{what}-tray")
+                    _, rect = self.menu_shot(button, f"on-demand-start-{what}-tray")
                     self.assertEqual(size, rect[2:])
                     self.assertEqual(program.ini_value("データ", "起動回数"), "1")
                 finally:
@@ -194,7 +192,7 @@ class OnDemandTest(E2ECase):
         self.assertNoRefusal()
         self.assertEqual(len(self.display.tray_icons()), 1)
         self.assertEqual(program.ini_value("データ", "起動回数"), "1")
-        _, rect = self.tray_menu(SETTINGS_BUTTON, "on-demand-ten-starts-tray")
+        _, rect = self.menu_shot(SETTINGS_BUTTON, "on-demand-ten-starts-tray")
         self.assertEqual(size, rect[2:])
 
     @unittest.skipUnless(BUILD == "linux", "the Linux build waits for a tray that comes late")
