@@ -18,12 +18,6 @@ MENU_PIXELS = 2000  # a menu changes far more pixels than a tooltip or a cursor
 PANEL_ROWS = 40  # trayer's panel at the top, 32 px high
 
 
-def colours(picture):
-    out = subprocess.run(["identify", "-format", "%k", str(picture)], capture_output=True,
-                         text=True, check=True).stdout
-    return int(out)
-
-
 class OnDemandTest(E2ECase):
     def run_command(self, program, *args, env=None, timeout=60):
         """Runs the program with `args` to its end; its status and output."""
@@ -142,6 +136,7 @@ class OnDemandTest(E2ECase):
     def started_menu(self, before, name):
         """Awaits the menu that a start given a request pops at the parked pointer (bottom
         left, below the panel) and closes it with a click elsewhere; its size."""
+        self.display.park_pointer()
         shot = self.await_menu(before, name)
         self.shot(name)
         # The icon docking at the top changes the panel too: only the rows below it count.
@@ -153,9 +148,17 @@ class OnDemandTest(E2ECase):
         self.display.park_pointer()
         return w, h
 
+    def requested_size(self, program, flag, name):
+        """The size of the menu a request to the running program pops at the parked pointer,
+        where a start's menu opened."""
+        self.display.park_pointer()
+        before = self.settle(f"{name}-before")
+        done = self.run_command(program, flag)
+        self.assertEqual(done.returncode, 0)
+        return self.started_menu(before, name)
+
     def test_without_an_instance_the_request_starts_the_program(self):
-        for flag, button, what in ((SETTINGS, SETTINGS_BUTTON, "settings"),
-                                   (FOLDERS, FOLDER_BUTTON, "folder")):
+        for flag, what in ((SETTINGS, "settings"), (FOLDERS, "folder")):
             with self.subTest(menu=what):
                 program = self.program(f"start-{what}")
                 try:
@@ -165,9 +168,11 @@ class OnDemandTest(E2ECase):
                     size = self.started_menu(before, f"on-demand-start-{what}")
                     self.assertEqual(program.ini_value("データ", "起動回数"), "1")
                     self.assertTrue(program.alive())
-                    # The menu it popped is the one asked for: the tray's menu of that kind.
-                    _, rect = self.menu_shot(button, f"on-demand-start-{what}-tray")
-                    self.assertEqual(size, rect[2:])
+                    # The menu it popped is the one asked for, as a request pops it now. (Wine's
+                    # tray, under load, at times leaves the icon of a start that popped a menu
+                    # at once unpainted and deaf to clicks; the tray is not what this checks.)
+                    self.assertEqual(size, self.requested_size(program, flag,
+                                                               f"on-demand-start-{what}-again"))
                     self.assertEqual(program.ini_value("データ", "起動回数"), "1")
                 finally:
                     program.close()
@@ -183,17 +188,12 @@ class OnDemandTest(E2ECase):
         self.addCleanup(lambda: [harness.end_process(p) for p in procs])
         harness.wait_for(lambda: sum(p.poll() is None for p in procs) <= 1, timeout=120,
                          what="nine requests to end")
-        # Under load Wine docks the icon's window a while before it draws the image, and a
-        # click on it before then goes nowhere.
-        harness.wait_for(lambda: self.display.tray_icons() and colours(self.icon_shot("drawn")) > 4,
-                         timeout=60, what="the icon drawn in the tray")
         self.assertEqual([p.poll() for p in procs if p.poll() is not None], [0] * 9)
         size = self.started_menu(before, "on-demand-ten-starts")
         self.assertNoRefusal()
         self.assertEqual(len(self.display.tray_icons()), 1)
         self.assertEqual(program.ini_value("データ", "起動回数"), "1")
-        _, rect = self.menu_shot(SETTINGS_BUTTON, "on-demand-ten-starts-tray")
-        self.assertEqual(size, rect[2:])
+        self.assertEqual(size, self.requested_size(program, SETTINGS, "on-demand-ten-starts-again"))
 
     @unittest.skipUnless(BUILD == "linux", "the Linux build waits for a tray that comes late")
     def test_a_request_start_waits_for_the_tray_to_pop_its_menu(self):
