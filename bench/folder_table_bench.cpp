@@ -72,10 +72,11 @@ struct Program {
   FolderCommands commands{context, store, ports};
 };
 
+// The clipboard entry chosen: the only choice that reads every source, the clipboard too.
 void BM_BuildFolderPaths(benchmark::State& state) {
   Program program;
-  for (auto _ : state) benchmark::DoNotOptimize(program.commands.BuildFolderPaths());
-  const FolderPaths paths = program.commands.BuildFolderPaths();
+  for (auto _ : state) benchmark::DoNotOptimize(program.commands.BuildFolderPaths(13));
+  const FolderPaths paths = program.commands.BuildFolderPaths(13);
   if (paths[8] != u"/home/user/ドキュメント/仕事" || paths[11] != u"/home/user/ダウンロード")
     state.SkipWithError("the custom folders were not read from the settings file");
   if (paths[13] != u"/home/user/写真")

@@ -32,7 +32,7 @@ std::int32_t TrayMessageFromTwips(double x_twips, double twips_per_pixel) {
 
 void MainWindow::OnTrayMessage(std::int32_t mouse_message) {
   if (state_ != MainState::Resident || popup_open_) return;
-  const Menu* menu = mouse_message == kRightButtonDown  ? &folder_menu_
+  const Menu* menu = mouse_message == kRightButtonDown  ? &RefreshFolderMenu()
                      : mouse_message == kLeftButtonDown ? &settings_menu_
                                                         : nullptr;
   if (menu == nullptr) return;

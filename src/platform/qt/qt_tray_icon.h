@@ -31,6 +31,7 @@ class QtTrayIcon final : public TrayIcon {
   bool Add(TrayImage image, const std::u16string& tip) override;
   bool Modify(TrayImage image) override;
   bool Delete() override;
+  void Notify(const std::u16string& title, const std::u16string& text) override;
 
  private:
   const QIcon& Image(TrayImage image);

@@ -70,6 +70,7 @@ class CountingPump final : public EventPump {
     pump_.WaitForEvents(timeout_ms);
   }
   void ProcessPending() override { pump_.ProcessPending(); }
+  void Wake() override { pump_.Wake(); }
   int waits = 0;
 
  private:
