@@ -21,6 +21,7 @@
 #include "folders/folder_commands.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_system_folders.h"
+#include "platform/qt/posix_disk.h"
 #include "settings/file_profile.h"
 #include "settings/settings_store.h"
 #include "text/utf.h"
@@ -61,7 +62,8 @@ AppContext LinuxContext() {
 
 struct Program {
   AppContext context = LinuxContext();
-  FileProfile profile;
+  PosixDisk disk;
+  FileProfile profile{disk};
   QtSystemFolders folders;
   QtClipboard clipboard;
   testing::FakePorts unused{u'/'};

@@ -20,6 +20,7 @@
 #include "platform/qt/qt_system_folders.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tray_icon.h"
+#include "platform/qt/posix_disk.h"
 #include "settings/file_profile.h"
 #include "tray/application.h"
 #include "tray/main_window.h"
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
   context.title = kAppTitle;
   context.separator = u'/';
 
-  FileProfile profile;
+  PosixDisk disk;
+  FileProfile profile(disk);
   QtTrayIcon tray;
   QtMenuHost menus;
   QtClipboard clipboard;
