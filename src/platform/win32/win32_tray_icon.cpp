@@ -55,10 +55,7 @@ void Win32TrayIcon::Notify(const std::u16string& title, const std::u16string& te
   CopyField(record_.szInfoTitle, title);
   CopyField(record_.szInfo, text);
   record_.dwInfoFlags = NIIF_WARNING;
-  record_.uFlags |= NIF_INFO;
-  Send(NIM_MODIFY);
-  // Only this message carries the balloon; later image changes must not show it again.
-  record_.uFlags &= ~static_cast<UINT>(NIF_INFO);
+  Send(NIM_MODIFY, true);
 }
 
 bool Win32TrayIcon::ReAdd() {
@@ -66,7 +63,13 @@ bool Win32TrayIcon::ReAdd() {
   return Send(NIM_ADD);
 }
 
-bool Win32TrayIcon::Send(DWORD message) {
+bool Win32TrayIcon::Send(DWORD message, bool balloon) {
+  // Only Notify's own message carries the balloon; no other may show it again.
+  if (balloon) {
+    record_.uFlags |= NIF_INFO;
+  } else {
+    record_.uFlags &= ~static_cast<UINT>(NIF_INFO);
+  }
   last_message_ = message;
   return Shell_NotifyIconW(message, &record_) != FALSE;
 }

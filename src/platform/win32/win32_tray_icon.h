@@ -35,7 +35,7 @@ class Win32TrayIcon : public TrayIcon {
   DWORD LastMessage() const { return last_message_; }
 
  private:
-  bool Send(DWORD message);
+  bool Send(DWORD message, bool balloon = false);
   HICON IconFor(TrayImage image) const;
 
   NOTIFYICONDATAW record_{};
