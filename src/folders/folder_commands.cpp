@@ -43,13 +43,14 @@ void FolderCommands::OpenFolder(std::int16_t index, const OptionMarks& marks) {
   if (open) {
     // Only an absolute path naming an existing folder reaches the shell; the check runs off
     // this thread, and a folder that does not answer in time counts as not found.
-    const FolderAnswer answer = IsAbsolutePath(path, app_.separator)
-                                    ? CheckFolder(ports_.files, ports_.pump, path)
+    const std::u16string target = FolderToOpen(path, app_.separator);
+    const FolderAnswer answer = IsAbsolutePath(target, app_.separator)
+                                    ? CheckFolder(ports_.files, ports_.pump, target)
                                     : FolderAnswer::NotFolder;
     if (answer == FolderAnswer::Folder)
-      ports_.shell.Execute(marks.explorer ? ShellVerb::Explore : ShellVerb::Default, path);
+      ports_.shell.Execute(marks.explorer ? ShellVerb::Explore : ShellVerb::Default, target);
     else if (!tray_released_)
-      ports_.tray.Notify(app_.title, RefusalMessage(path, answer));
+      ports_.tray.Notify(app_.title, RefusalMessage(target, answer));
   }
   WaitMilliseconds(ports_.pump, kBusyMilliseconds);
   // Exit may have come during the pause; the icon is then gone and stays gone.

@@ -14,24 +14,22 @@
 #include "platform/qt/qt_instance_lock.h"
 #include "platform/qt/qt_lifetime.h"
 #include "platform/qt/qt_menu_host.h"
+#include "platform/qt/qt_menu_service.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_shell.h"
 #include "platform/qt/qt_startup.h"
 #include "platform/qt/qt_system_folders.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_tray_host.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/posix_disk.h"
+#include "platform/qt/qt_tray_shell.h"
 #include "settings/file_profile.h"
 #include "tray/application.h"
 #include "tray/main_window.h"
+#include "tray/menu_request.h"
 
 namespace {
-
-constexpr char16_t kNoTrayMessage[] =
-    u"通知領域（システムトレイ）が見つかりません。ころぽんナビは通知領域のアイコンから使う"
-    u"ため、終了します。";
-// A panel that starts together with the program gets this long to appear.
-constexpr std::uint32_t kTrayWaitMs = 5000;
 
 // Qt aborts with a long report when it finds no display; say it in one line instead.
 bool HasDisplay() {
@@ -45,6 +43,8 @@ bool HasDisplay() {
 
 int main(int argc, char** argv) {
   using namespace koropon;
+  const CommandLine command = ParseCommandLine(CommandArguments(argc, argv), false);
+  if (const std::optional<int> status = RefuseCommandLine(command)) return *status;
   if (!HasDisplay()) {
     std::fputs(
         "koropon-navi: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset); "
@@ -54,6 +54,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  // How tray hosts and the desktop name the program: Qt gives a status-notifier item the
+  // application's name as its title (the display name would also be added to every window
+  // title); the desktop file's name is the Wayland app id.
+  QGuiApplication::setApplicationName(ToQString(kAppTitle));
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.koropon_navi"));
   // Message boxes, the folder picker and the about window come and go; only the exit
   // command ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -61,11 +66,9 @@ int main(int argc, char** argv) {
 
   QtEventPump pump;
   QtMessageBox message_box;
-  if (!WaitForSystemTray(pump, kTrayWaitMs)) {
-    // Running on without an icon would leave no way to reach the program.
-    message_box.Show(kNoTrayMessage, kAppTitle);
-    return 1;
-  }
+  QtInstanceLock instance;
+  QtMenuChannel channel;
+  if (command.request && HandOverMenuRequest(*command.request, channel, instance, pump)) return 0;
 
   const QString program_dir = ProgramDirectory();
   AppContext context;
@@ -76,14 +79,14 @@ int main(int argc, char** argv) {
 
   PosixDisk disk;
   FileProfile profile(disk);
-  QtTrayIcon tray;
+  QtTrayHostProbe tray_host;
+  QtTrayIcon tray(tray_host);
   QtMenuHost menus;
   QtClipboard clipboard;
   QtShell shell;
   QtSystemFolders folders;
   QtFileSystem files;
   QtFolderPicker picker;
-  QtInstanceLock instance;
   QtLifetime lifetime;
   // The about window has no parent and no owner: it keeps working after exit. Links need
   // no owner window here, so the one shell serves before and after exit.
@@ -101,8 +104,15 @@ int main(int argc, char** argv) {
 
   MainWindow window(context, ports);
   main_ref = &window;
-  tray.SetMessageHandler([&window](std::int32_t message) { window.OnTrayMessage(message); });
+  QtTrayShell tray_shell(window);
+  tray.SetExportedMenu([&tray_shell] { return &tray_shell.ExportedMenu(); });
+  tray.SetClickHandler([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
+  tray.SetEndHandler([&window] { window.Unload(); });
   if (!window.Load()) return 0;  // another instance runs; it has been said
+  QtMenuService menu_service([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
+  if (command.request)
+    menu_service.PopWhenDocked(*command.request,
+                               [&tray] { return tray.Host() != TrayHostKind::None; });
   const int exit_code = QApplication::exec();
   main_ref = nullptr;  // the window goes first; nothing may reach it from here on
   return exit_code;
