@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/qt/posix_disk.h"
 #include "settings/settings_store.h"
 #include "settings/temp_dir.h"
 #include "text/utf.h"
@@ -34,7 +35,8 @@ class FileProfileTest : public ::testing::Test {
   fs::path File() const { return dir_.path() / "ころぽんナビ.ini"; }
 
   TempDir dir_;
-  FileProfile profile_;
+  PosixDisk disk_;
+  FileProfile profile_{disk_};
   SettingsStore store_ = StoreIn(dir_.path());
 };
 
@@ -140,7 +142,7 @@ TEST_F(FileProfileTest, AKeptCopyNeverHidesAnEdit) {
       fs::last_write_time(File(), Clock::now() + std::chrono::seconds(30));
     }
     const fs::file_time_type before = fs::last_write_time(File());
-    FileProfile profile;
+    FileProfile profile{disk_};
     SettingsStore store = SettingsStore(profile, U16(dir_.path()), u"ころぽんナビ", u'/');
     ASSERT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), 7) << row.name;
     row.edit(File(), before);

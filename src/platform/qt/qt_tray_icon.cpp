@@ -11,6 +11,7 @@ namespace koropon {
 namespace {
 
 constexpr int kRegisterAgainAfterMs = 1000;
+constexpr int kNotifyMs = 8000;
 
 }  // namespace
 
@@ -103,6 +104,13 @@ QIcon QtTrayIcon::Image(TrayImage image) {
   // never holds it.
   if (busy_.isNull()) busy_ = TrayImageIcon(TrayImage::Busy);
   return busy_;
+}
+
+void QtTrayIcon::Notify(const std::u16string& title, const std::u16string& text) {
+  // Goes to the desktop's notification service where there is one (Qt's SNI and XEmbed
+  // trays both hand it on); a hidden icon says nothing.
+  if (!icon_ || !icon_->isVisible()) return;
+  icon_->showMessage(ToQString(title), ToQString(text), QSystemTrayIcon::Warning, kNotifyMs);
 }
 
 bool QtTrayIcon::Delete() {
