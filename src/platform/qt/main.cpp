@@ -8,6 +8,7 @@
 #include "about/about_window.h"
 #include "platform/qt/qt_about_window.h"
 #include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_end_signals.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_file_system.h"
 #include "platform/qt/qt_folder_picker.h"
@@ -100,6 +101,11 @@ int main(int argc, char** argv) {
   MainWindow window(context, ports);
   main_ref = &window;
   tray.SetMessageHandler([&window](std::int32_t message) { window.OnTrayMessage(message); });
+  // A request to end from the system is the exit command, and the about window goes too.
+  const QtEndSignals end_signals([&window] {
+    window.Unload();
+    QCoreApplication::quit();
+  });
   if (!window.Load()) return 0;  // another instance runs; it has been said
   const int exit_code = QApplication::exec();
   main_ref = nullptr;  // the window goes first; nothing may reach it from here on

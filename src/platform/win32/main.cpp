@@ -81,6 +81,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       [&main_window] {
         if (main_window.State() == MainState::Resident) main_window.Unload();
       },
+      [&main_window, &lifetime] {  // the session ends: the about window goes too
+        main_window.Unload();
+        lifetime.Quit();
+      },
   });
 
   if (!main_window.Load()) return 0;  // another instance runs; the refusal was shown

@@ -24,7 +24,8 @@ class Win32EventPump : public EventPump {
   void ProcessPending() override;
 
   // The program's message loop, until WM_QUIT; returns the exit code it carries. A WM_QUIT
-  // taken from the queue during a pause is kept for it.
+  // taken from the queue during a pause is kept for it and put back in the queue; after
+  // it, pauses only sleep.
   int Run();
   bool QuitRequested() const { return quit_code_.has_value(); }
 

@@ -1,0 +1,139 @@
+"""Exit at any moment: 終了 chosen while a folder command pauses (with and without the about
+window open), and the system's own requests to end (SIGTERM on Linux, WM_CLOSE under Wine).
+Each ends with status 0, leaves no process behind, and the next start is not refused."""
+import os
+import signal
+import subprocess
+import time
+import unittest
+from pathlib import Path
+
+import harness
+from e2e_case import BUILD, FOLDER_BUTTON, FOLDER_MENU, ICON_CHANGE, SETTINGS_BUTTON, E2ECase
+import test_about
+from test_about import ABOUT, CLOSE
+
+# Copying on, opening off: the folder command opens nothing (no file manager window comes
+# to take the keyboard) and still pauses for a second with the busy image.
+COPY_ONLY = {"フォルダ": {"フルパスをコピー": "True", "いつでもフォルダを開く": "False"}}
+TRIES = 3
+
+
+def processes_in(folder):
+    """Process ids whose command line names something in `folder` (the Linux program, or
+    the Windows one, however Wine spells the path)."""
+    found = []
+    for proc in Path("/proc").iterdir():
+        if not proc.name.isdigit():
+            continue
+        try:
+            cmdline = (proc / "cmdline").read_bytes().decode("utf-8", "replace")
+        except OSError:
+            continue
+        if folder.name in cmdline and "koropon-navi" in cmdline:
+            found.append(int(proc.name))
+    return found
+
+
+class ExitTest(E2ECase):
+    open_about = test_about.AboutTest.open_about
+
+    def start(self, program):
+        program.start()
+        self.assertEqual(len(self.display.tray_icons()), 1)
+        return program
+
+    def assertEnded(self, program, what):
+        try:
+            status = program.wait_exit(30)
+        except subprocess.TimeoutExpired:
+            self.shot(f"exit-timeout-{self._testMethodName}")
+            self.fail(f"{what}: the program did not end")
+        self.assertEqual(status, 0, f"{what}: exit status {status}\n{program.output()[-2000:]}")
+        harness.wait_for(lambda: not processes_in(program.dir), timeout=20,
+                         what=f"every process to end after {what}")
+        self.assertFalse(self.display.tray_icons(), f"{what}: the icon stayed")
+
+    def exit_in_pause(self, what):
+        """Starts a folder command and chooses 終了 while it pauses: the settings menu's
+        last entry, reached with Up."""
+        normal = self.icon_shot("normal", settled=True)
+        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん0", settle=0)
+        harness.wait_for(
+            lambda: self.display.changed_pixels(normal, self.icon_shot("busy")) > ICON_CHANGE,
+            timeout=10, step=0.02, what="the busy image")
+        busy_since = time.monotonic()
+        before = self.display.screenshot(self.scratch("before-exit-menu"))
+        self.display.click_icon(SETTINGS_BUTTON)
+        harness.wait_for(lambda: self.display.changed_pixels(
+            before, self.display.screenshot(self.scratch("exit-menu"))) > 2000,
+            timeout=5, step=0.02, what="the settings menu")
+        self.display.keys("Up", "Return", delay=0)
+        # Else this try has not tested what it is meant to.
+        self.assertLess(time.monotonic() - busy_since, 0.95, f"{what}: 終了 came after the pause")
+
+    def test_exit_inside_the_pause(self):
+        program = self.program()
+        program.write_ini(COPY_ONLY)
+        for attempt in range(1, TRIES + 1):
+            what = f"try {attempt}"
+            with self.subTest(what):
+                self.start(program)
+                self.exit_in_pause(what)
+                self.assertEnded(program, what)
+        self.assertEqual(program.ini_value("データ", "起動回数"), str(TRIES))
+
+    def test_exit_inside_the_pause_with_the_about_window(self):
+        program = self.program()
+        program.write_ini(COPY_ONLY)
+        for attempt in range(1, TRIES + 1):
+            what = f"try {attempt}"
+            with self.subTest(what):
+                self.start(program)
+                about = self.open_about()
+                self.exit_in_pause(what)
+                harness.wait_for(lambda: not self.display.tray_icons(), what="the icon to go")
+                # The pause runs out; the window stays and keeps working.
+                time.sleep(1.5)
+                self.assertTrue(program.alive(), f"{what}: ended with its about window open")
+                self.assertEqual(len(self.display.visible_windows(ABOUT)), 1)
+                self.shot(f"about-after-exit-in-pause-{attempt}")
+                about.click(CLOSE)
+                self.assertEnded(program, what)
+                self.assertTrue(about.gone())
+
+    def test_end_requested_by_the_system(self):
+        """SIGTERM (Linux), or WM_CLOSE and the session's end (Windows), to an idle program
+        and to one that pauses."""
+        program = self.program()
+        program.write_ini(COPY_ONLY)
+        requests = ["SIGTERM"] if BUILD == "linux" else ["close", "endsession"]
+        for request in requests:
+            for pausing in (False, True):
+                what = f"{request} {'during the pause' if pausing else 'idle'}"
+                with self.subTest(what):
+                    self.start(program)
+                    if pausing:
+                        normal = self.icon_shot("normal", settled=True)
+                        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん0", settle=0)
+                        harness.wait_for(lambda: self.display.changed_pixels(
+                            normal, self.icon_shot("busy")) > ICON_CHANGE,
+                            timeout=10, step=0.02, what="the busy image")
+                    if BUILD == "linux":
+                        program.proc.send_signal(signal.SIGTERM)
+                    else:
+                        helper(program, request)
+                    self.assertEnded(program, what)
+
+
+def helper(program, *args):
+    """Runs the Windows helper of the tests beside the program; checks its exit status."""
+    done = subprocess.run([str(harness.ROOT / "scripts" / "wine-run"),
+                           os.environ["KOROPON_E2E_HELPER"], *args],
+                          env=program.env, capture_output=True, timeout=60)
+    if done.returncode != 0:
+        raise AssertionError(f"the helper {args} ended with {done.returncode}")
+
+
+if __name__ == "__main__":
+    unittest.main()
