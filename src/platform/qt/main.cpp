@@ -8,6 +8,7 @@
 #include "about/about_window.h"
 #include "platform/qt/qt_about_window.h"
 #include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_display_check.h"
 #include "platform/qt/qt_end_signals.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_file_system.h"
@@ -51,6 +52,11 @@ int main(int argc, char** argv) {
         "start it from a desktop session, or in a virtual one with a tray: "
         "xvfb-run -a sh -c 'trayer & koropon-navi'\n",
         stderr);
+    return 1;
+  }
+  if (const std::string dead = DeadXDisplay(); !dead.empty()) {
+    std::fprintf(stderr, "koropon-navi: the X display %s does not answer; is its X server still running?\n",
+                 dead.c_str());
     return 1;
   }
   QApplication app(argc, argv);

@@ -1,6 +1,10 @@
 // The smaller adapters: the clipboard's plain text, directory checks, the tray's activation
 // reasons and images, the settings program's choice, and where the settings file goes.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <optional>
 
 #include <QClipboard>
 #include <QDir>
@@ -19,6 +23,7 @@
 #include "platform/qt/qt_startup.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tray_icon.h"
+#include "platform/qt/qt_xdg.h"
 
 namespace koropon {
 namespace {
@@ -194,6 +199,28 @@ TEST_F(QtSettingsDirectoryTest, ReadOnlyProgramDirectoryUsesTheConfigHome) {
   if (QFileInfo(program).isWritable()) GTEST_SKIP() << "permissions do not bind this user (root)";
   EXPECT_EQ(SettingsDirectory(program), Fallback());
   EXPECT_TRUE(QFileInfo(Fallback()).isDir());
+}
+
+TEST_F(QtSettingsDirectoryTest, HomeThatIsNoAbsoluteFolderIsNeverTheRoot) {
+  env_.Unset("XDG_CONFIG_HOME");
+  const QString passwd_home = QDir::cleanPath(QFile::decodeName(getpwuid(getuid())->pw_dir));
+  const QString want = passwd_home == QDir::rootPath() ? QString() : passwd_home;
+  struct Row {
+    const char* row;
+    std::optional<QByteArray> home;
+  };
+  const Row rows[] = {{"unset", std::nullopt}, {"empty", QByteArray()},
+                      {"relative", QByteArray("home/user")}, {"the root", QByteArray("/")}};
+  for (const Row& row : rows) {
+    if (row.home)
+      env_.Set("HOME", *row.home);
+    else
+      env_.Unset("HOME");
+    EXPECT_EQ(HomeDirectory(), want) << row.row;
+    EXPECT_FALSE(XdgConfigHome().startsWith(QStringLiteral("//"))) << row.row;
+  }
+  env_.Set("HOME", QFile::encodeName(home_.path()));
+  EXPECT_EQ(XdgConfigHome(), home_.path() + QStringLiteral("/.config"));
 }
 
 }  // namespace
