@@ -22,6 +22,8 @@ std::int32_t TrayMessageFromTwips(double x_twips, double twips_per_pixel);
 inline constexpr std::int32_t kRightButtonDown = 516;  // pops up the folder menu
 inline constexpr std::int32_t kLeftButtonDown = 513;   // pops up the settings menu
 
+enum class TrayMenu { Folder, Settings };
+
 class MainWindow {
  public:
   MainWindow(AppContext app, Ports ports);
@@ -36,6 +38,9 @@ class MainWindow {
   // parameter on Windows; 516/513 for the Qt activation reasons). Only while resident, and
   // one popup at a time.
   void OnTrayMessage(std::int32_t mouse_message);
+  // Pops up one of the two menus at the pointer, as a click on the icon does, and runs the
+  // chosen entry's command. Only while resident, and one popup at a time.
+  void PopupMenu(TrayMenu which);
   // Runs the command of a menu entry. Only while resident; separators, greyed entries and
   // unknown (name, index) pairs do nothing.
   void Route(const MenuChoice& choice);

@@ -31,13 +31,14 @@ std::int32_t TrayMessageFromTwips(double x_twips, double twips_per_pixel) {
 }
 
 void MainWindow::OnTrayMessage(std::int32_t mouse_message) {
+  if (mouse_message == kRightButtonDown) PopupMenu(TrayMenu::Folder);
+  if (mouse_message == kLeftButtonDown) PopupMenu(TrayMenu::Settings);
+}
+
+void MainWindow::PopupMenu(TrayMenu which) {
   if (state_ != MainState::Resident || popup_open_) return;
-  const Menu* menu = mouse_message == kRightButtonDown  ? &folder_menu_
-                     : mouse_message == kLeftButtonDown ? &settings_menu_
-                                                        : nullptr;
-  if (menu == nullptr) return;
   // The popup gets a copy: a command run from it may change the menus (captions, marks).
-  const Menu shown = *menu;
+  const Menu shown = which == TrayMenu::Folder ? folder_menu_ : settings_menu_;
   popup_open_ = true;
   const std::optional<MenuChoice> choice = ports_.menus.Popup(shown);
   // Cleared before the command runs: the folder command's pause lets the menus open again.

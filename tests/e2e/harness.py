@@ -101,9 +101,10 @@ def image_size(picture):
 
 
 class Display:
-    """An Xvfb server with trayer docked at the top right."""
+    """An Xvfb server with trayer docked at the top right (or, with trayer=False, no tray:
+    the hosts of hosts.py bring their own)."""
 
-    def __init__(self, width=1280, height=800):
+    def __init__(self, width=1280, height=800, trayer=True):
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
@@ -117,6 +118,8 @@ class Display:
         self.env = dict(os.environ, DISPLAY=self.name)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.trayer = None
+        if not trayer:
+            return
         # trayer now and then fails to come up on a busy machine; a fresh one then does.
         for attempt in range(3):
             self._start_trayer()
@@ -314,8 +317,11 @@ class Display:
 class Program:
     """One copy of the program in a folder of its own, started in a Display."""
 
-    def __init__(self, build, exe, display, workdir, recorder=True):
+    def __init__(self, build, exe, display, workdir, recorder=True, bus=None, wrapper=()):
+        """bus: the address of a session bus to join (a tray host's) instead of a private
+        one; wrapper: a command prefix for the program and its helpers (another user)."""
         self.build = build  # "linux" or "windows"
+        self.wrapper = list(wrapper)
         self.display = display
         self.dir = Path(workdir)
         self.dir.mkdir(parents=True, exist_ok=True)
@@ -352,26 +358,28 @@ class Program:
             self.env.pop("XDG_CURRENT_DESKTOP", None)
             self.env.pop("DESKTOP_SESSION", None)
             if build == "linux":
-                self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus()
+                self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus(bus)
             else:
                 self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent"
                 # The shell's requests, as Wine's shell sees them (see the module's notes).
                 self.env["WINEDEBUG"] = "-all,trace+exec,fixme+shell"
         self.proc = None
 
-    def _start_bus(self):
-        read_fd, write_fd = os.pipe()
-        bus = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-             f"--address=unix:path={self.dir / 'run' / 'bus'}", f"--print-address={write_fd}"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            address = pipe.readline().strip()
-        self._helpers.append(bus)
+    def _start_bus(self, address=None):
+        if address is None:
+            read_fd, write_fd = os.pipe()
+            bus = subprocess.Popen(
+                ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                 f"--address=unix:path={self.dir / 'run' / 'bus'}",
+                 f"--print-address={write_fd}"],
+                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_fd)
+            with os.fdopen(read_fd) as pipe:
+                address = pipe.readline().strip()
+            self._helpers.append(bus)
         log = open(self.bus_log, "w")
         monitor = subprocess.Popen(
-            ["dbus-monitor", "--address", address,
+            self.wrapper + ["dbus-monitor", "--address", address,
              "type='method_call',interface='org.freedesktop.FileManager1'"],
             stdout=log, stderr=subprocess.DEVNULL)
         log.close()
@@ -488,7 +496,7 @@ class Program:
     def command(self):
         if self.build == "windows":
             return [str(ROOT / "scripts" / "wine-run"), str(self.exe)]
-        return [str(self.exe)]
+        return self.wrapper + [str(self.exe)]
 
     def start(self, wait_icon=True):
         # Output goes to a file: Wine's trace can be long, and a full pipe would stall it.

@@ -21,18 +21,14 @@
 #include "platform/qt/qt_startup.h"
 #include "platform/qt/qt_system_folders.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_tray_host.h"
 #include "platform/qt/qt_tray_icon.h"
+#include "platform/qt/qt_tray_shell.h"
 #include "settings/file_profile.h"
 #include "tray/application.h"
 #include "tray/main_window.h"
 
 namespace {
-
-constexpr char16_t kNoTrayMessage[] =
-    u"通知領域（システムトレイ）が見つかりません。ころぽんナビは通知領域のアイコンから使う"
-    u"ため、終了します。";
-// A panel that starts together with the program gets this long to appear.
-constexpr std::uint32_t kTrayWaitMs = 5000;
 
 // Qt aborts with a long report when it finds no display; say it in one line instead.
 bool HasDisplay() {
@@ -60,6 +56,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  // How tray hosts and the desktop name the program: Qt gives a status-notifier item the
+  // application's name as its title (the display name would also be added to every window
+  // title); the desktop file's name is the Wayland app id.
+  QGuiApplication::setApplicationName(ToQString(kAppTitle));
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.koropon_navi"));
   // Message boxes, the folder picker and the about window come and go; only the exit
   // command ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -67,11 +68,6 @@ int main(int argc, char** argv) {
 
   QtEventPump pump;
   QtMessageBox message_box;
-  if (!WaitForSystemTray(pump, kTrayWaitMs)) {
-    // Running on without an icon would leave no way to reach the program.
-    message_box.Show(kNoTrayMessage, kAppTitle);
-    return 1;
-  }
 
   const QString program_dir = ProgramDirectory();
   AppContext context;
@@ -81,7 +77,8 @@ int main(int argc, char** argv) {
   context.separator = u'/';
 
   FileProfile profile;
-  QtTrayIcon tray;
+  QtTrayHostProbe tray_host;
+  QtTrayIcon tray(tray_host);
   QtMenuHost menus;
   QtClipboard clipboard;
   QtShell shell;
@@ -106,12 +103,19 @@ int main(int argc, char** argv) {
 
   MainWindow window(context, ports);
   main_ref = &window;
+<<<<<<< HEAD
   tray.SetMessageHandler([&window](std::int32_t message) { window.OnTrayMessage(message); });
   // A request to end from the system is the exit command, and the about window goes too.
   const QtEndSignals end_signals([&window] {
     window.Unload();
     QCoreApplication::quit();
   });
+=======
+  QtTrayShell tray_shell(window);
+  tray.SetExportedMenu([&tray_shell] { return &tray_shell.ExportedMenu(); });
+  tray.SetClickHandler([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
+  tray.SetEndHandler([&window] { window.Unload(); });
+>>>>>>> i10-tray
   if (!window.Load()) return 0;  // another instance runs; it has been said
   const int exit_code = QApplication::exec();
   main_ref = nullptr;  // the window goes first; nothing may reach it from here on

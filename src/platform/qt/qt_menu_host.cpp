@@ -19,6 +19,13 @@ QString ActionText(const std::u16string& caption) {
   return text;
 }
 
+void SetFromEntry(QAction& action, const MenuEntry& entry) {
+  action.setText(ActionText(entry.caption));
+  action.setCheckable(entry.checkable);
+  action.setChecked(entry.checkable && entry.checked);
+  action.setEnabled(entry.enabled);
+}
+
 }  // namespace
 
 void BuildQMenu(const Menu& menu, QMenu& target) {
@@ -28,11 +35,18 @@ void BuildQMenu(const Menu& menu, QMenu& target) {
       target.addSeparator();
       continue;
     }
-    QAction* action = target.addAction(ActionText(entry.caption));
-    action->setCheckable(entry.checkable);
-    action->setChecked(entry.checkable && entry.checked);
-    action->setEnabled(entry.enabled);
+    QAction* action = target.addAction(QString());
+    SetFromEntry(*action, entry);
     action->setData(QVariant::fromValue(static_cast<qulonglong>(i)));
+  }
+}
+
+void RefreshQMenu(const Menu& menu, QMenu& target) {
+  for (QAction* action : target.actions()) {
+    bool ok = false;
+    const qulonglong i = action->data().toULongLong(&ok);
+    if (ok && !action->isSeparator() && i < menu.entries.size())
+      SetFromEntry(*action, menu.entries[static_cast<std::size_t>(i)]);
   }
 }
 

@@ -11,6 +11,10 @@ namespace koropon {
 // marks and enabled states as the model gives them. Each action remembers its entry.
 void BuildQMenu(const Menu& menu, QMenu& target);
 
+// Brings the actions BuildQMenu made from an earlier state of `menu` up to its captions,
+// check marks and enabled states, in place: a host that shows the menu keeps its items.
+void RefreshQMenu(const Menu& menu, QMenu& target);
+
 // The entry behind an action that BuildQMenu made from `menu`; nothing for a separator, a
 // null action or an action from elsewhere.
 std::optional<MenuChoice> ChoiceForAction(const Menu& menu, const QAction* action);

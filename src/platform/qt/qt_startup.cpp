@@ -3,17 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSystemTrayIcon>
 
 #include "platform/qt/qt_xdg.h"
 
 namespace koropon {
-
-namespace {
-
-constexpr std::uint32_t kTrayPollMs = 100;
-
-}  // namespace
 
 QString ProgramDirectory() {
   return QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath();
@@ -28,17 +21,6 @@ QString SettingsDirectory(const QString& program_dir) {
   const QString dir = config + QStringLiteral("/koropon-navi");
   QDir().mkpath(dir);
   return dir;
-}
-
-bool WaitForSystemTray(EventPump& pump, std::uint32_t timeout_ms) {
-  const std::uint32_t start = pump.NowMilliseconds();
-  while (!QSystemTrayIcon::isSystemTrayAvailable()) {
-    const std::uint32_t waited = pump.NowMilliseconds() - start;
-    if (waited >= timeout_ms) return false;
-    const std::uint32_t left = timeout_ms - waited;
-    pump.WaitForEvents(left < kTrayPollMs ? left : kTrayPollMs);
-  }
-  return true;
 }
 
 }  // namespace koropon

@@ -1,9 +1,11 @@
 #include "platform/qt/qt_tray_icon.h"
 
 #include <QImageReader>
+#include <QMenu>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QString>
+#include <QTimer>
 #include <array>
 
 #include "platform/qt/qt_text.h"
@@ -14,8 +16,7 @@ namespace {
 
 constexpr std::array<int, 8> kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
 constexpr int kWindowIconLargest = 64;
-constexpr std::int32_t kRightButtonMessage = 516;
-constexpr std::int32_t kLeftButtonMessage = 513;
+constexpr int kRegisterAgainAfterMs = 1000;
 
 // One of the build's own PNG images, decoded once and shared by every icon made of it (the
 // window icon, the tray's normal image and the about window's copy are the same picture).
@@ -44,12 +45,12 @@ QIcon ImageUpTo(TrayImage image, int largest) {
 
 }  // namespace
 
-std::optional<std::int32_t> TrayMessageForReason(QSystemTrayIcon::ActivationReason reason) {
+std::optional<TrayMenu> TrayMenuForReason(QSystemTrayIcon::ActivationReason reason) {
   switch (reason) {
     case QSystemTrayIcon::Context:
-      return kRightButtonMessage;
+      return TrayMenu::Folder;
     case QSystemTrayIcon::Trigger:
-      return kLeftButtonMessage;
+      return TrayMenu::Settings;
     default:
       return std::nullopt;
   }
@@ -65,34 +66,80 @@ QIcon ProgramWindowIcon() {
   return ImageUpTo(TrayImage::Normal, kWindowIconLargest);
 }
 
-QtTrayIcon::QtTrayIcon() : normal_(TrayImageIcon(TrayImage::Normal)) {
-  // No context menu is attached: the right button's menu is the core's folder menu, popped
-  // up through the activation like the left button's.
-  QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_,
-                   [this](QSystemTrayIcon::ActivationReason reason) {
-                     const std::optional<std::int32_t> message = TrayMessageForReason(reason);
-                     if (message && handler_) handler_(*message);
-                   });
+QtTrayIcon::QtTrayIcon(TrayHostProbe& probe, TrayWaitTiming timing)
+    : docking_(
+          probe, [this](TrayHostKind host) { Dock(host); },
+          [this] {
+            if (on_end_) on_end_();
+          },
+          timing) {}
+
+void QtTrayIcon::SetClickHandler(std::function<void(TrayMenu)> handler) {
+  on_click_ = std::move(handler);
 }
 
-void QtTrayIcon::SetMessageHandler(std::function<void(std::int32_t)> handler) {
-  handler_ = std::move(handler);
-}
+void QtTrayIcon::SetEndHandler(std::function<void()> handler) { on_end_ = std::move(handler); }
+
+void QtTrayIcon::SetExportedMenu(std::function<QMenu*()> menu) { exported_menu_ = std::move(menu); }
 
 bool QtTrayIcon::Add(TrayImage image, const std::u16string& tip) {
-  icon_.setIcon(Image(image));
-  icon_.setToolTip(ToQString(tip));
-  icon_.show();
-  return QSystemTrayIcon::isSystemTrayAvailable();
+  image_ = image;
+  tip_ = ToQString(tip);
+  docking_.Start();
+  // The icon is there or comes with the tray; either way the program is reachable.
+  return true;
+}
+
+void QtTrayIcon::Dock(TrayHostKind host) {
+  if (!icon_) {
+    // Qt looks for a status-notifier host here, once, the same way the probe just did.
+    icon_ = std::make_unique<QSystemTrayIcon>();
+    host_ = host;
+    if (host_ == TrayHostKind::StatusNotifier) {
+      if (exported_menu_) icon_->setContextMenu(exported_menu_());
+      // A panel that restarts: once its watcher has had time to answer, an item it does not
+      // list is shown again, which registers it anew. (Qt itself puts an XEmbed icon back
+      // into a tray that restarts.)
+      host_restarts_ = WatchStatusNotifierWatcher([this] {
+        QTimer::singleShot(kRegisterAgainAfterMs, icon_.get(), [this] {
+          if (icon_->isVisible() && !WatcherListsThisProcess()) {
+            icon_->hide();
+            icon_->show();
+          }
+        });
+      });
+    }
+    QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                       const std::optional<TrayMenu> menu = TrayMenuForReason(reason);
+                       if (menu && on_click_) on_click_(*menu);
+                     });
+  }
+  icon_->setIcon(Image(image_));
+  icon_->setToolTip(tip_);
+  icon_->show();
 }
 
 bool QtTrayIcon::Modify(TrayImage image) {
-  icon_.setIcon(Image(image));
-  return icon_.isVisible();
+  image_ = image;
+  if (!icon_) return false;
+  icon_->setIcon(Image(image));
+  return icon_->isVisible();
 }
 
-const QIcon& QtTrayIcon::Image(TrayImage image) {
-  if (image == TrayImage::Normal) return normal_;
+QIcon QtTrayIcon::Image(TrayImage image) {
+  if (image == TrayImage::Normal) {
+    if (normal_.isNull()) {
+      // A status-notifier host gets the icon's name in the installed theme, so it draws
+      // the design made for its size (the built-in images when the program is not
+      // installed). An XEmbed icon is drawn here from the built-in sizes; the theme lookup
+      // would only cost it memory.
+      normal_ = host_ == TrayHostKind::StatusNotifier
+                    ? QIcon::fromTheme(QStringLiteral("koropon-navi"), TrayImageIcon(TrayImage::Normal))
+                    : TrayImageIcon(TrayImage::Normal);
+    }
+    return normal_;
+  }
   // The busy image is made at the first folder command; a program that is only started
   // never holds it.
   if (busy_.isNull()) busy_ = TrayImageIcon(TrayImage::Busy);
@@ -100,7 +147,8 @@ const QIcon& QtTrayIcon::Image(TrayImage image) {
 }
 
 bool QtTrayIcon::Delete() {
-  icon_.hide();
+  docking_.Stop();
+  if (icon_) icon_->hide();
   return true;
 }
 

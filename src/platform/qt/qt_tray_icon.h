@@ -1,19 +1,26 @@
 #pragma once
-// The tray icon as a QSystemTrayIcon (StatusNotifierItem where the desktop offers it, else
-// the XEmbed tray).
+// The tray icon as a QSystemTrayIcon: a status-notifier item where the desktop runs a
+// host, else an icon in the XEmbed tray. It is made only once a host is there, so a panel
+// that starts after the program still gets it.
 #include <QIcon>
 #include <QSystemTrayIcon>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "platform/qt/qt_tray_docking.h"
+#include "platform/qt/qt_tray_host.h"
 #include "platform/tray_icon.h"
+#include "tray/main_window.h"
+
+class QMenu;
 
 namespace koropon {
 
-// The mouse message the core's dispatch expects for an activation: the right button
-// (Context) as 516, the left button (Trigger) as 513; nothing for the others.
-std::optional<std::int32_t> TrayMessageForReason(QSystemTrayIcon::ActivationReason reason);
+// The menu a click asks for: the right button (Context) the folder menu, the left button
+// (Trigger, a status-notifier host's Activate) the settings menu; nothing for the others.
+std::optional<TrayMenu> TrayMenuForReason(QSystemTrayIcon::ActivationReason reason);
 
 // The image in every size the build carries, so the tray host can pick its own.
 QIcon TrayImageIcon(TrayImage image);
@@ -23,22 +30,40 @@ QIcon ProgramWindowIcon();
 
 class QtTrayIcon final : public TrayIcon {
  public:
-  QtTrayIcon();
+  QtTrayIcon(TrayHostProbe& probe, TrayWaitTiming timing = {});
 
-  // Called with 516 or 513 for each button activation; set once before Add.
-  void SetMessageHandler(std::function<void(std::int32_t)> handler);
+  // Called for each click that asks for a menu, inside the tray's own event handler (so
+  // the handler must not run a command there). Set once before Add.
+  void SetClickHandler(std::function<void(TrayMenu)> handler);
+  // Runs when the user chooses 終了 while the program waits for a tray.
+  void SetEndHandler(std::function<void()> handler);
+  // Gives the menu a status-notifier host draws itself, asked for when the icon docks on
+  // one; never attached to an XEmbed icon, whose clicks pop the program's own menus at the
+  // pointer.
+  void SetExportedMenu(std::function<QMenu*()> menu);
 
   bool Add(TrayImage image, const std::u16string& tip) override;
   bool Modify(TrayImage image) override;
   bool Delete() override;
 
- private:
-  const QIcon& Image(TrayImage image);
+  // The kind of host the icon was made for; None until it docks.
+  TrayHostKind Host() const { return host_; }
 
-  QSystemTrayIcon icon_;
+ private:
+  void Dock(TrayHostKind host);
+  QIcon Image(TrayImage image);
+
+  QtTrayDocking docking_;
+  std::unique_ptr<QSystemTrayIcon> icon_;
+  std::unique_ptr<QDBusServiceWatcher> host_restarts_;
+  TrayHostKind host_ = TrayHostKind::None;
+  TrayImage image_ = TrayImage::Normal;
+  QString tip_;
+  std::function<QMenu*()> exported_menu_;
   QIcon normal_;
   QIcon busy_;
-  std::function<void(std::int32_t)> handler_;
+  std::function<void(TrayMenu)> on_click_;
+  std::function<void()> on_end_;
 };
 
 }  // namespace koropon

@@ -13,40 +13,15 @@
 #include <vector>
 
 #include "fakes/test_program.h"
+#include "platform/qt/menu_expect.h"
 #include "platform/qt/qt_text.h"
 #include "tray/menus.h"
 
 namespace koropon {
 namespace {
 
+using testing::ExpectMatches;
 using testing::TestProgram;
-
-std::string Row(const MenuEntry& entry) {
-  return ToQString(entry.name).toStdString() + "(" +
-         (entry.index ? std::to_string(*entry.index) : std::string("-")) + ") " +
-         ToQString(entry.caption).toStdString();
-}
-
-// Every action against the entry it was made from.
-void ExpectMatches(const Menu& menu, const QMenu& built) {
-  const QList<QAction*> actions = built.actions();
-  ASSERT_EQ(static_cast<std::size_t>(actions.size()), menu.entries.size());
-  for (std::size_t i = 0; i < menu.entries.size(); ++i) {
-    const MenuEntry& entry = menu.entries[i];
-    const QAction* action = actions[static_cast<qsizetype>(i)];
-    SCOPED_TRACE(Row(entry));
-    EXPECT_EQ(action->isSeparator(), entry.IsSeparator());
-    if (entry.IsSeparator()) {
-      EXPECT_EQ(ChoiceForAction(menu, action), std::nullopt);
-      continue;
-    }
-    EXPECT_EQ(action->text(), ToQString(entry.caption));
-    EXPECT_EQ(action->isCheckable(), entry.checkable);
-    EXPECT_EQ(action->isChecked(), entry.checked);
-    EXPECT_EQ(action->isEnabled(), entry.enabled);
-    EXPECT_EQ(ChoiceForAction(menu, action), (MenuChoice{entry.name, entry.index}));
-  }
-}
 
 TEST(QtMenuBuild, FolderMenuAsLoaded) {
   TestProgram program(u'/');

@@ -79,12 +79,12 @@ TEST(QtFileSystem, IsDirectory) {
   }
 }
 
-TEST(QtTrayIcon, ActivationReasonsAsMouseMessages) {
-  EXPECT_EQ(TrayMessageForReason(QSystemTrayIcon::Context), 516) << "right button";
-  EXPECT_EQ(TrayMessageForReason(QSystemTrayIcon::Trigger), 513) << "left button";
+TEST(QtTrayIcon, ActivationReasonsAsMenus) {
+  EXPECT_EQ(TrayMenuForReason(QSystemTrayIcon::Context), TrayMenu::Folder) << "right button";
+  EXPECT_EQ(TrayMenuForReason(QSystemTrayIcon::Trigger), TrayMenu::Settings) << "left button";
   for (auto reason :
        {QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown}) {
-    EXPECT_EQ(TrayMessageForReason(reason), std::nullopt) << "reason " << reason;
+    EXPECT_EQ(TrayMenuForReason(reason), std::nullopt) << "reason " << reason;
   }
 }
 

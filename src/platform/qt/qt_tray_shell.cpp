@@ -1,0 +1,70 @@
+#include "platform/qt/qt_tray_shell.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMetaObject>
+
+#include "platform/qt/qt_menu_host.h"
+#include "platform/qt/qt_text.h"
+
+namespace koropon {
+
+bool CanPopupAtPointer() {
+  return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
+QtTrayShell::QtTrayShell(MainWindow& window) : window_(window) {}
+
+QMenu& QtTrayShell::ExportedMenu() {
+  if (exported_) return *exported_;
+  exported_ = std::make_unique<QMenu>();
+  settings_ = std::make_unique<QMenu>();
+  BuildQMenu(window_.FolderMenu(), *exported_);
+  exported_->addSeparator();
+  BuildQMenu(window_.SettingsMenu(), *settings_);
+  settings_->setTitle(ToQString(kSettingsSubmenuCaption));
+  exported_->addMenu(settings_.get());
+  ConnectChoices(window_.FolderMenu(), *exported_);
+  ConnectChoices(window_.SettingsMenu(), *settings_);
+  // Once a menu is exported, Qt reports no right click: what must be fresh when the host
+  // shows the menu is refreshed as it is about to show.
+  QObject::connect(exported_.get(), &QMenu::aboutToShow, &queue_, [this] { Refresh(); });
+  QObject::connect(settings_.get(), &QMenu::aboutToShow, &queue_, [this] { Refresh(); });
+  return *exported_;
+}
+
+void QtTrayShell::ConnectChoices(const Menu& menu, QMenu& built) {
+  for (QAction* action : built.actions()) {
+    const std::optional<MenuChoice> choice = ChoiceForAction(menu, action);
+    if (!choice) continue;
+    // The host's click arrives inside its D-Bus call; the command runs after the reply.
+    QObject::connect(action, &QAction::triggered, &queue_, [this, c = *choice] {
+      QMetaObject::invokeMethod(
+          &queue_,
+          [this, c] {
+            window_.Route(c);
+            Refresh();
+          },
+          Qt::QueuedConnection);
+    });
+  }
+}
+
+void QtTrayShell::RequestMenu(TrayMenu which) {
+  if (!CanPopupAtPointer()) return;
+  QMetaObject::invokeMethod(
+      &queue_,
+      [this, which] {
+        window_.PopupMenu(which);
+        Refresh();
+      },
+      Qt::QueuedConnection);
+}
+
+void QtTrayShell::Refresh() {
+  if (!exported_) return;
+  RefreshQMenu(window_.FolderMenu(), *exported_);
+  RefreshQMenu(window_.SettingsMenu(), *settings_);
+}
+
+}  // namespace koropon

@@ -1,0 +1,49 @@
+#pragma once
+// The tray's two menus as each kind of host offers them. On a status-notifier host the
+// folder menu is the item's exported menu, drawn by the host, with the settings menu as its
+// last submenu (hosts that show the exported menu for every click, and Wayland, where the
+// program cannot pop a menu of its own); Activate pops the settings menu where the program
+// can. On an XEmbed tray both menus pop at the pointer. Menus and commands always start
+// from a queued call, after the handler of the click or of the host's call has returned.
+#include <QMenu>
+#include <QObject>
+#include <memory>
+
+#include "tray/main_window.h"
+#include "tray/menu_model.h"
+
+namespace koropon {
+
+// The caption of the settings submenu at the end of the exported menu.
+inline constexpr char16_t kSettingsSubmenuCaption[] = u"せってい";
+
+// False where a menu of the program's own would not open at the pointer but as a window
+// of its own: on Wayland, which gives popups only to a parent surface.
+bool CanPopupAtPointer();
+
+class QtTrayShell {
+ public:
+  explicit QtTrayShell(MainWindow& window);
+  QtTrayShell(const QtTrayShell&) = delete;
+  QtTrayShell& operator=(const QtTrayShell&) = delete;
+
+  // Pops up one of the two menus as a click on the icon does, from a queued call; it is
+  // safe inside any event handler. Nothing where the program cannot pop a menu at the
+  // pointer (the host draws the exported menu there).
+  void RequestMenu(TrayMenu which);
+  // The folder menu with the settings submenu, for a status-notifier host to draw; made at
+  // the first call (an XEmbed tray never needs it).
+  QMenu& ExportedMenu();
+  // Brings the exported menu up to the core's menus (captions, marks, greyed entries).
+  void Refresh();
+
+ private:
+  void ConnectChoices(const Menu& menu, QMenu& built);
+
+  MainWindow& window_;
+  QObject queue_;  // the context of the queued calls
+  std::unique_ptr<QMenu> exported_;
+  std::unique_ptr<QMenu> settings_;
+};
+
+}  // namespace koropon

@@ -1,0 +1,508 @@
+"""The real tray hosts of today's Linux desktops, each in a session of its own: a private
+Xvfb display, a private session bus and a private home. The host process can be started
+late, stopped and started again, while the program keeps running.
+
+- trayer: an XEmbed tray (harness.Display's own);
+- status-notifier-watcher with gtk-sni-tray-standalone: a status-notifier (SNI) host on X11;
+- xfce4-panel with its systray plugin, configured by an xfconf file in the private home;
+- sway (its X11 backend inside Xvfb) with waybar: an SNI host on Wayland. sway refuses to
+  run as root, so the whole session, the program included, runs as the user nobody.
+
+Every process a host starts is checked when it ends: it must still have been running when
+it was asked to end, and end cleanly then. What the tests talk to the item with is what a
+host uses: the watcher's RegisteredStatusNotifierItems, the item's properties and methods,
+and the com.canonical.dbusmenu calls, all through gdbus.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import time
+from collections import namedtuple
+from pathlib import Path
+
+import gvariant
+import harness
+
+NOBODY = 65534
+AS_NOBODY = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+WATCHER = ("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
+ITEM_INTERFACE = "org.kde.StatusNotifierItem"
+MENU_INTERFACE = "com.canonical.dbusmenu"
+# The panel's colour where the host lets us choose it: the icon is what differs from it.
+PANEL_COLOUR = "#d0d0d0"
+PANEL_HEIGHT = 30
+# A process that was asked to end may report it by its status or by the signal.
+CLEAN_END = (0, -signal.SIGTERM, 128 + signal.SIGTERM)
+
+# One entry of an exported menu: its id, its properties, its entries.
+MenuNode = namedtuple("MenuNode", "id props children")
+
+
+class Session:
+    """The private display, bus and home one host and the program share."""
+
+    def __init__(self, workdir, user=None):
+        self.dir = Path(workdir)
+        self.wrapper = AS_NOBODY if user == NOBODY else []
+        self.home = self.dir / "home"
+        self.runtime = self.dir / "run"
+        self.home.mkdir(parents=True, exist_ok=True)
+        self.runtime.mkdir(mode=0o700, exist_ok=True)
+        self.processes = []  # (name, Popen, how to end it or None), in start order
+        self.problems = []
+        self.display = harness.Display(trayer=False)
+        self.env = dict(self.display.env, HOME=str(self.home),
+                        XDG_CONFIG_HOME=str(self.home / ".config"),
+                        XDG_RUNTIME_DIR=str(self.runtime))
+        for name in ("SESSION_MANAGER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                     "XDG_SESSION_TYPE"):
+            self.env.pop(name, None)
+        if user is not None:
+            self.give_to_user(self.dir)
+        self.bus = self.spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork",
+                                              "--nopidfile",
+                                              f"--address=unix:path={self.runtime / 'bus'}"])
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={self.runtime / 'bus'}"
+        try:
+            harness.wait_for(lambda: self.gdbus("call", "--session", "-d", "org.freedesktop.DBus",
+                                                "-o", "/", "-m", "org.freedesktop.DBus.GetId",
+                                                check=False), what="the session bus")
+        except TimeoutError:
+            self.close()
+            raise
+
+    def give_to_user(self, path):
+        subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", str(path)], check=True)
+
+    def spawn(self, name, args, env=None, log=None, how=None):
+        out = open(log or self.dir / f"{name}.log", "ab")
+        proc = subprocess.Popen(self.wrapper + list(args), env=env or self.env, cwd=self.dir,
+                                stdout=out, stderr=subprocess.STDOUT,
+                                stdin=subprocess.DEVNULL)
+        out.close()
+        self.processes.append((name, proc, how))
+        return proc
+
+    def end(self, proc):
+        """Ends one process that must still be running (by its own way of ending, if it
+        has one); notes any unclean end."""
+        name, how = next((n, h) for n, p, h in self.processes if p is proc)
+        status = proc.poll()
+        if status is not None:
+            self.problems.append(f"{name} had ended by itself with status {status}")
+        else:
+            if how:
+                how()
+                try:
+                    proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    pass
+            harness.end_process(proc)
+            if proc.returncode not in CLEAN_END:
+                self.problems.append(f"{name} ended with status {proc.returncode}")
+        self.processes = [entry for entry in self.processes if entry[1] is not proc]
+
+    def gdbus(self, *args, check=True, timeout=20):
+        out = subprocess.run(self.wrapper + ["gdbus", *args], env=self.env, capture_output=True,
+                             text=True, timeout=timeout)
+        if out.returncode != 0:
+            if check:
+                raise RuntimeError(f"gdbus {' '.join(args)}: {out.stderr.strip()}")
+            return None
+        return out.stdout.strip() or "()"
+
+    def call(self, dest, path, method, *args, timeout=20):
+        return gvariant.parse(self.gdbus("call", "--session", "-d", dest, "-o", path,
+                                         "-m", method, *map(str, args), timeout=timeout))
+
+    def has_name(self, name):
+        try:
+            return self.call("org.freedesktop.DBus", "/", "org.freedesktop.DBus.NameHasOwner",
+                             name)[0]
+        except RuntimeError:
+            return False
+
+    def leftovers(self):
+        """Processes still running with this session's home: what a host left behind."""
+        marker = f"HOME={self.home}".encode()
+        found = []
+        for entry in Path("/proc").iterdir():
+            if not entry.name.isdigit():
+                continue
+            try:
+                if marker in (entry / "environ").read_bytes().split(b"\0"):
+                    found.append(int(entry.name))
+            except OSError:
+                pass
+        return found
+
+    def close(self):
+        for _, proc, _ in reversed(list(self.processes)):
+            self.end(proc)
+        # What the bus started for the host (xfconfd) ends with the bus, a moment later.
+        try:
+            harness.wait_for(lambda: not self.leftovers(), timeout=10, what="no leftovers")
+        except TimeoutError:
+            for pid in self.leftovers():
+                self.problems.append(f"process {pid} was left running")
+                os.kill(pid, signal.SIGKILL)
+        self.display.close()
+        return self.problems
+
+    # --- status-notifier items ------------------------------------------------------------
+    def items(self):
+        """The items the watcher knows, as (bus name, object path)."""
+        try:
+            found = self.call(*WATCHER, "org.freedesktop.DBus.Properties.Get",
+                              WATCHER[0], "RegisteredStatusNotifierItems")[0]
+        except RuntimeError:
+            return []
+        items = []
+        for entry in found:
+            service, slash, path = entry.partition("/")
+            items.append(SniItem(self, service, slash + path if slash else "/StatusNotifierItem"))
+        return items
+
+
+class SniItem:
+    def __init__(self, session, service, path):
+        self.session, self.service, self.path = session, service, path
+
+    def props(self):
+        return self.session.call(self.service, self.path, "org.freedesktop.DBus.Properties.GetAll",
+                                 ITEM_INTERFACE)[0]
+
+    def call(self, method, *args, timeout=20):
+        return self.session.call(self.service, self.path, f"{ITEM_INTERFACE}.{method}", *args,
+                                 timeout=timeout)
+
+    def menu_call(self, method, *args):
+        return self.session.call(self.service, self.props()["Menu"], f"{MENU_INTERFACE}.{method}",
+                                 *args)
+
+    def layout(self):
+        """The exported menu as a MenuNode tree."""
+        _, root = self.menu_call("GetLayout", 0, "int32 -1", "@as []")
+        return _node(root)
+
+    def choose(self, *captions):
+        """Picks an entry of the exported menu as a host does: each menu on the way is told
+        it is about to show and read afresh, then the entry gets a "clicked" event."""
+        menu_id = 0
+        for depth in range(len(captions)):
+            self.menu_call("AboutToShow", menu_id)
+            node = self.layout()
+            for caption in captions[:depth + 1]:
+                node = find_entry(node, caption)
+            menu_id = node.id
+        self.menu_call("Event", node.id, "clicked", "<int32 0>", 0)
+
+def _node(value):
+    entry_id, props, children = value
+    return MenuNode(entry_id, props, [_node(c) for c in children])
+
+
+def find_entry(node, caption):
+    for child in node.children:
+        if child.props.get("label", "").replace("_", "") == caption:
+            return child
+    raise AssertionError(f"{caption} is not in the exported menu")
+
+
+def entries(node):
+    """(label, enabled, toggle state or None) of each entry of a menu; separators as '-'."""
+    out = []
+    for child in node.children:
+        props = child.props
+        if props.get("type") == "separator":
+            out.append("-")
+            continue
+        state = props.get("toggle-state") if props.get("toggle-type") else None
+        out.append((props.get("label", "").replace("_", ""), props.get("enabled", True), state))
+    return out
+
+
+# --- the hosts ------------------------------------------------------------------------------
+class Host:
+    """One tray host in its session. name: the row's name; sni: whether the program's icon
+    becomes a status-notifier item (else an XEmbed icon); wayland: whether the program runs
+    on Wayland; menu_keys: whether the menus drawn take the keyboard."""
+    name = "host"
+    sni = True
+    wayland = False
+    menu_keys = True
+    user = None
+
+    def __init__(self, workdir):
+        self.session = Session(workdir, self.user)
+        self.display = self.session.display
+        self.running = False
+
+    @property
+    def env(self):
+        return self.session.env
+
+    def program_env(self):
+        """What the program's environment takes from the session."""
+        return {"DISPLAY": self.env["DISPLAY"],
+                "DBUS_SESSION_BUS_ADDRESS": self.env["DBUS_SESSION_BUS_ADDRESS"]}
+
+    def prepare(self):
+        """Starts what is the desktop rather than its tray (sway), for a tray that comes
+        late; the X11 hosts need nothing but the display."""
+
+    def start(self):
+        self._start()
+        self.running = True
+        harness.wait_for(self.ready, timeout=60, what=f"{self.name} to be ready")
+        return self
+
+    def stop(self):
+        self._stop()
+        self.running = False
+
+    def restart(self):
+        self.stop()
+        self.start()
+
+    def close(self):
+        return self.session.close()
+
+    # --- where the icon is ----------------------------------------------------------------
+    def panel(self):
+        """(x, y, w, h) of the panel that shows the icons."""
+        raise NotImplementedError
+
+    def icon_rect(self):
+        """(x, y, w, h) of the one icon in the panel, or None: what in the panel differs
+        from its background colour (the edges left out, where panels draw a border)."""
+        x, y, w, h = self.panel()
+        shot = self.display.region_shot(self.session.dir / "panel.png", (x, y, w, h))
+        out = subprocess.run(["convert", str(shot), "-shave", "3x3", "-fuzz", "8%",
+                              "-format", "%@", "info:"], capture_output=True, text=True)
+        if out.returncode != 0 or "+" not in out.stdout:
+            return None
+        size, ix, iy = out.stdout.strip().split("+")
+        iw, ih = map(int, size.split("x"))
+        if iw < 8 or ih < 8 or iw >= w - 6:
+            return None
+        return x + 3 + int(ix), y + 3 + int(iy), iw, ih
+
+    def settled_icon_rect(self, timeout=30):
+        """The icon's place once the panel has laid it out (the same twice in a row)."""
+        last = [None]
+
+        def same():
+            now = self.icon_rect()
+            settled = now is not None and now == last[0]
+            last[0] = now
+            return now if settled else None
+        return harness.wait_for(same, timeout=timeout, step=0.3, what="the icon in the panel")
+
+    def click_icon(self, button):
+        x, y, w, h = self.settled_icon_rect()
+        self.display.click(x + w // 2, y + h // 2, button)
+
+    def ready(self):
+        """Whether the host can take an icon now."""
+        return self.panel() is not None
+
+    def _start(self):
+        raise NotImplementedError
+
+    def _stop(self):
+        raise NotImplementedError
+
+
+class TrayerHost(Host):
+    name = "trayer"
+    sni = False
+
+    def _start(self):
+        self.proc = self.session.spawn("trayer", [
+            "trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+            "--height", "32", "--SetDockType", "true", "--transparent", "false",
+            "--tint", "0xd0d0d0"])
+        self.display.trayer = None  # ended by the session, which checks its status
+
+    def _stop(self):
+        self.session.end(self.proc)
+
+    def panel(self):
+        return self.display.panel()
+
+    def icon_rect(self):
+        icons = self.display.tray_icons()
+        return icons[0] if icons else None
+
+
+class GtkSniTrayHost(Host):
+    name = "gtk-sni-tray"
+
+    def _start(self):
+        self.watcher = self.session.spawn("status-notifier-watcher", ["status-notifier-watcher"])
+        harness.wait_for(lambda: self.session.has_name(WATCHER[0]), what="the watcher")
+        self.tray = self.session.spawn("gtk-sni-tray-standalone", [
+            "gtk-sni-tray-standalone", "--top", "--end", "--size", str(PANEL_HEIGHT),
+            "--color", PANEL_COLOUR])
+
+    def _stop(self):
+        self.session.end(self.tray)
+        self.session.end(self.watcher)
+
+    def panel(self):
+        return _x_window(self.display, '"gtk-sni-tray-standalone": ("gtk-sni-tray-standalone"',
+                         min_width=100)
+
+
+class XfcePanelHost(Host):
+    name = "xfce4-panel"
+    PANEL_XML = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="32"/>
+      <property name="background-style" type="uint" value="1"/>
+      <property name="background-rgba" type="array">
+        <value type="double" value="0.815686"/><value type="double" value="0.815686"/>
+        <value type="double" value="0.815686"/><value type="double" value="1"/>
+      </property>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray">
+      <property name="square-icons" type="bool" value="true"/>
+    </property>
+  </property>
+</channel>
+"""
+
+    def __init__(self, workdir):
+        super().__init__(workdir)
+        xml = self.session.home / ".config/xfce4/xfconf/xfce-perchannel-xml"
+        xml.mkdir(parents=True, exist_ok=True)
+        (xml / "xfce4-panel.xml").write_text(self.PANEL_XML)
+
+    def _start(self):
+        # No window manager runs in the display: the panel is told not to wait for one.
+        self.proc = self.session.spawn(
+            "xfce4-panel", ["xfce4-panel", "--disable-wm-check"],
+            how=lambda: subprocess.run(["xfce4-panel", "--quit"], env=self.env,
+                                       capture_output=True, timeout=20))
+
+    def _stop(self):
+        self.session.end(self.proc)
+
+    def panel(self):
+        return _x_window(self.display, '"xfce4-panel": ("xfce4-panel"', min_width=100)
+
+    def ready(self):
+        # The systray plugin runs in a process of its own and takes the tray a moment after
+        # the panel shows; a program started before that would see no tray yet.
+        if self.panel() is None:
+            return False
+        props = self.session.gdbus("call", "--session", "-d", WATCHER[0], "-o", WATCHER[1],
+                                   "-m", "org.freedesktop.DBus.Properties.Get", WATCHER[0],
+                                   "IsStatusNotifierHostRegistered", check=False)
+        return props is not None and "true" in props
+
+
+class SwayWaybarHost(Host):
+    name = "sway-waybar"
+    wayland = True
+    # sway gives the popups of a panel (a layer surface) no keyboard focus.
+    menu_keys = False
+    user = NOBODY
+    # sway's X11 backend opens one window of this size at the top left of the display.
+    OUTPUT = (1024, 768)
+    SWAY_CONFIG = "output * bg #404040 solid_color\ndefault_border none\n"
+    WAYBAR_CONFIG = ('{ "layer": "top", "position": "top", "height": %d, "modules-right": ["tray"],'
+                     ' "tray": { "icon-size": 22, "spacing": 4 } }\n' % PANEL_HEIGHT)
+    WAYBAR_STYLE = ("* { border: none; border-radius: 0; min-height: 0; }\n"
+                    "window#waybar { background: %s; }\n" % PANEL_COLOUR)
+
+    def __init__(self, workdir):
+        super().__init__(workdir)
+        config = self.session.home / ".config"
+        (config / "waybar").mkdir(parents=True, exist_ok=True)
+        (config / "waybar" / "config").write_text(self.WAYBAR_CONFIG)
+        (config / "waybar" / "style.css").write_text(self.WAYBAR_STYLE)
+        (config / "sway.conf").write_text(self.SWAY_CONFIG)
+        self.session.give_to_user(self.session.home)
+        self.wayland_socket = self.session.runtime / "wayland-1"
+        self.sway = None
+
+    def program_env(self):
+        # The program keeps a runtime folder of its own: it names the compositor's socket.
+        return {"WAYLAND_DISPLAY": str(self.wayland_socket), "QT_QPA_PLATFORM": "wayland",
+                "DBUS_SESSION_BUS_ADDRESS": self.env["DBUS_SESSION_BUS_ADDRESS"]}
+
+    def prepare(self):
+        # sway is the session itself: it stays when the tray host (waybar) restarts.
+        if self.sway is None:
+            env = dict(self.env, WLR_BACKENDS="x11", WLR_RENDERER="pixman",
+                       WLR_NO_HARDWARE_CURSORS="1", WLR_X11_OUTPUTS="1")
+            # sway ends cleanly on its own exit command.
+            self.sway = self.session.spawn(
+                "sway", ["sway", "-c", str(self.session.home / ".config" / "sway.conf")],
+                env=env, how=lambda: subprocess.run(
+                    self.session.wrapper + ["swaymsg", "-s", str(self.ipc), "exit"],
+                    env=self.env, capture_output=True, timeout=20))
+            harness.wait_for(lambda: self.wayland_socket.exists() and self._ipc(),
+                             timeout=30, what="sway")
+
+    def _start(self):
+        self.prepare()
+        wenv = dict(self.env, WAYLAND_DISPLAY=str(self.wayland_socket))
+        wenv.pop("DISPLAY", None)
+        self.waybar = self.session.spawn("waybar", ["waybar"], env=wenv)
+
+    def _ipc(self):
+        sockets = list(self.session.runtime.glob("sway-ipc.*.sock"))
+        if not sockets:
+            return None
+        self.ipc = sockets[0]
+        return self.ipc
+
+    def _stop(self):
+        self.session.end(self.waybar)
+
+    def panel(self):
+        if self.sway is None or self.sway.poll() is not None:
+            return None
+        return 0, 0, self.OUTPUT[0], PANEL_HEIGHT
+
+    def ready(self):
+        # waybar's tray is up once it runs the watcher with a host registered.
+        props = self.session.gdbus("call", "--session", "-d", WATCHER[0], "-o", WATCHER[1],
+                                   "-m", "org.freedesktop.DBus.Properties.Get", WATCHER[0],
+                                   "IsStatusNotifierHostRegistered", check=False)
+        return props is not None and "true" in props
+
+
+HOSTS = (TrayerHost, GtkSniTrayHost, XfcePanelHost, SwayWaybarHost)
+
+
+def _x_window(display, marker, min_width=1):
+    """(x, y, w, h) of the host's panel: the first window whose xwininfo line has `marker`,
+    as wide as `min_width` and a bar's height (the host's menus carry its name too)."""
+    for line in display.tree().splitlines():
+        if marker in line:
+            parts = line.split(")")[-1].split()
+            if len(parts) >= 2:
+                size, pos = parts[0], parts[1]
+                w, h = map(int, size.split("+")[0].split("x"))
+                if w < min_width or h > 64:
+                    continue
+                x, y = map(int, pos.lstrip("+").split("+"))
+                return x, y, w, h
+    return None

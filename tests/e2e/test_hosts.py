@@ -1,0 +1,337 @@
+"""The program on the real tray hosts of today's desktops, each in a private session: both
+menus by real clicks, what the host's menus choose really acts, the exported menu follows
+the menu tables; hosts that start late and hosts that restart.
+
+One table over the hosts; each row is a test of its own (test_<what>__<host>), so ctest can
+run the hosts side by side (see CMakeLists.txt)."""
+import os
+import re
+import shutil
+import subprocess
+import time
+import unittest
+
+import harness
+import hosts
+from e2e_case import BUILD, EXE
+
+# The folder menu as the program builds it: (caption, enabled, toggle state or None), '-'
+# for a separator. The favourites have no counterpart on Linux, and the test home has no
+# file-manager scripts folder for SendTo: both greyed.
+FOLDER_TABLE = [
+    ("Windowsフォルダ", True, None), ("Systemフォルダ", True, None),
+    ("Temporaryフォルダ", True, None), ("My Documents", True, None),
+    ("おきにいり", False, None), ("スタートアップ", True, None), ("FONTS", True, None),
+    ("SendTo", False, None)] + [(f"未設定{n}[任意設定]", True, None) for n in range(1, 5)] + [
+    ("このフォルダ", True, None), ("クリップボードにコピーされたフォルダ", True, None), "-",
+    ("コントロールパネルを開く", True, None), ("ごみ箱を開く", True, None)]
+OPTIONS = ["エクスプローラで開く", "フルパスをコピー", "いつでもフォルダを開く"]
+SETTINGS_TABLE = [(f"任意フォルダ{n}[設定/変更]", True, None) for n in range(1, 5)] + [
+    (o, True, 0) for o in OPTIONS] + ["-", ("へるぷ", True, None), ("情報", True, None),
+                                      ("終了", True, None)]
+# The exported menu ends with the settings menu as a submenu, for the hosts that show the
+# exported menu for every click and for Wayland, where the program pops no menu of its own.
+SETTINGS_SUBMENU = "せってい"
+OPTION_KEYS = {"エクスプローラで開く": "エクスプローラ", "フルパスをコピー": "フルパスをコピー",
+               "いつでもフォルダを開く": "いつでもフォルダを開く"}
+ALL_OFF = {"フォルダ": {"フルパスをコピー": "False", "いつでもフォルダを開く": "False",
+                       "エクスプローラ": "False"}}
+# The exported menu: the folder menu, and the settings menu as its last entry, a submenu.
+EXPORTED_TABLE = FOLDER_TABLE + ["-", (SETTINGS_SUBMENU, True, None)]
+# Pixels a drawn menu changes on the screen, at the least (a tooltip changes fewer).
+MENU_CHANGE = 10000
+
+
+def downs(table, caption):
+    """Down presses from the top of a menu to an entry: separators and greyed entries are
+    skipped by every host's menus."""
+    path = [e for e in table if e != "-" and e[1]]
+    return [e[0] for e in path].index(caption) + 1
+
+
+def menu_box(before, after):
+    """(x, y, w, h) of the largest patch in which two screenshots differ: a menu, and not
+    the pointer that moved or a tooltip."""
+    out = subprocess.run(
+        ["convert", str(before), str(after), "-compose", "difference", "-composite",
+         "-colorspace", "gray", "-threshold", "0", "-define",
+         "connected-components:verbose=true", "-connected-components", "8", "null:"],
+        capture_output=True, text=True, check=True).stdout
+    patches = []
+    for m in re.finditer(r"^\s*\d+: (\d+)x(\d+)\+(\d+)\+(\d+) \S+ (\d+) gray\(255\)", out, re.M):
+        w, h, x, y, area = map(int, m.groups())
+        patches.append((area, (x, y, w, h)))
+    return max(patches)[1]
+
+
+class HostCase(unittest.TestCase):
+    def start_host(self, cls, start=True):
+        workdir = harness.temp_workdir(BUILD, f"{cls.name}-host")
+        host = cls(workdir)
+        self.addCleanup(self.close_host, host, workdir)
+        if start:
+            return host.start()
+        host.prepare()
+        return host
+
+    def close_host(self, host, workdir):
+        problems = host.close()
+        if not os.environ.get("KOROPON_E2E_KEEP"):
+            shutil.rmtree(workdir, True)
+        self.assertEqual(problems, [], f"the processes of {host.name}")
+
+    def start_program(self, host, icons=True):
+        """Starts the program in the host's session; icons: with its icons installed in
+        the home's hicolor theme, as a package installs them."""
+        workdir = harness.temp_workdir(BUILD, f"{host.name}-{self._testMethodName}")
+        if not os.environ.get("KOROPON_E2E_KEEP"):
+            self.addCleanup(shutil.rmtree, workdir, True)
+        program = harness.Program(BUILD, EXE, host.display, workdir,
+                                  bus=host.env["DBUS_SESSION_BUS_ADDRESS"],
+                                  wrapper=host.session.wrapper)
+        program.env.update(host.program_env())
+        if host.wayland:
+            program.env.pop("DISPLAY", None)
+        program.write_ini(ALL_OFF)
+        if icons:
+            shutil.copytree(harness.ROOT / "resources" / "generated" / "hicolor",
+                            program.home / ".local" / "share" / "icons" / "hicolor")
+        if host.user is not None:
+            host.session.give_to_user(workdir)
+        self.addCleanup(program.close)
+        return program.start(wait_icon=False)
+
+    def docked(self, host, program, timeout=60):
+        """Waits until the icon is in the panel; returns the program's item on an SNI host."""
+        harness.wait_for(lambda: host.icon_rect() or not program.alive(), timeout=timeout,
+                         what=f"the icon in {host.name}")
+        self.assertTrue(program.alive(), f"the program ended: {program.output()}")
+        host.settled_icon_rect()
+        if not host.sni:
+            return None
+        return harness.wait_for(host.session.items, what="the program's item")[0]
+
+    # --- the screen -------------------------------------------------------------------------
+    def shot(self, host, name):
+        return host.display.screenshot(harness.artifacts_dir(BUILD) / "hosts" /
+                                       f"{host.name}-{name}.png")
+
+    def settled(self, host, name):
+        """A screenshot once the screen has stopped changing."""
+        last = self.shot(host, f"{name}-a")
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            time.sleep(0.15)
+            now = self.shot(host, f"{name}-b")
+            if harness.changed_pixels(last, now) == 0:
+                break
+            shutil.copy(now, last)
+        return self.shot(host, name)
+
+    def popup(self, host, button, name):
+        """Clicks the icon and waits for a menu to be drawn; returns the shots before and
+        with the menu."""
+        host.display.park_pointer()
+        before = self.settled(host, f"{name}-before")
+        host.click_icon(button)
+        harness.wait_for(lambda: harness.changed_pixels(before, self.shot(host, f"{name}-now"))
+                         > MENU_CHANGE, timeout=15, what=f"a menu after button {button}")
+        return before, self.settled(host, name)
+
+    def close_menu(self, host, before):
+        if host.menu_keys:
+            host.display.keys("Escape")
+            host.display.park_pointer()
+        else:
+            host.display.click(300, 500)
+        harness.wait_for(lambda: harness.changed_pixels(before, self.shot(host, "closing"))
+                         < MENU_CHANGE // 4, what="the menu to close")
+
+    def choose_in_menu(self, host, before, menu, table, caption, left_of=None):
+        """Picks an entry of a drawn menu: with the keyboard (Down from the top), or on
+        sway, which gives the menus of a panel no keyboard, with a click on the entry's row.
+        The menu is the largest part that differs from `before` (only left of `left_of`, for a submenu that
+        opens beside its menu); its entries are the bands of text rows in it, greyed ones
+        included, separators not. Returns the menu's rectangle."""
+        if host.menu_keys:
+            host.display.keys(*["Down"] * downs(table, caption), "Return")
+            return None
+        if left_of is not None:
+            before = harness.crop(before, (0, 0, left_of, host.display.height),
+                                  before.with_suffix(".left.png"))
+            menu = harness.crop(menu, (0, 0, left_of, host.display.height),
+                                menu.with_suffix(".left.png"))
+        x, y, w, h = menu_box(before, menu)
+        # The left two thirds: the captions, and not the pointer at the icon.
+        out = subprocess.run(
+            ["convert", str(menu), "-crop", f"{w * 2 // 3}x{h - 4}+{x + 4}+{y + 2}", "+repage",
+             "-colorspace", "gray", "-threshold", "60%", "-negate", "-scale", f"1x{h - 4}!",
+             "-depth", "8", "txt:-"], capture_output=True, text=True, check=True).stdout
+        bands = []
+        for m in re.finditer(r"^0,(\d+): \((\d+)", out, re.M):
+            row = int(m.group(1))
+            if int(m.group(2)) == 0:
+                continue
+            if bands and row - bands[-1][1] <= 3:
+                bands[-1][1] = row
+            else:
+                bands.append([row, row])
+        bands = [b for b in bands if b[1] - b[0] >= 4]  # text, not a border
+        captions = [e[0] for e in table if e != "-"]
+        self.assertEqual(len(bands), len(captions), f"the text rows of the menu in {menu}")
+        y0, y1 = bands[captions.index(caption)]
+        host.display.click(x + w // 3, y + 2 + (y0 + y1) // 2)
+        return x, y, w, h
+
+    # --- the program's end ------------------------------------------------------------------
+    def exit_program(self, host, program, item):
+        """終了 through the exported menu (an SNI host) or the settings menu (XEmbed)."""
+        if item is not None:
+            item.choose(SETTINGS_SUBMENU, "終了")
+        else:
+            before, menu = self.popup(host, 1, "exit")
+            self.choose_in_menu(host, before, menu, SETTINGS_TABLE, "終了")
+        self.assertEqual(program.wait_exit(30), 0, program.output())
+
+    def assertOpened(self, program, expected, since):
+        harness.wait_for(lambda: len(program.opens()) > len(since), what=f"the open {expected}")
+        self.assertEqual(program.opens()[len(since):], [expected])
+
+
+class HostTest(HostCase):
+    def check_menus(self, cls):
+        host = self.start_host(cls)
+        program = self.start_program(host)
+        item = self.docked(host, program)
+        if item is not None:
+            props = item.props()
+            looks = {"Title": props["Title"], "ToolTip": props["ToolTip"][2],
+                     "IconName": props["IconName"], "Status": props["Status"]}
+            for name, want in (("Title", "ころぽんナビ"), ("ToolTip", "ころぽん"),
+                               ("IconName", "koropon-navi"), ("Status", "Active")):
+                with self.subTest(property=name):
+                    self.assertEqual(looks[name], want)
+            layout = item.layout()
+            self.assertEqual(hosts.entries(layout), EXPORTED_TABLE)
+            submenu = hosts.find_entry(layout, SETTINGS_SUBMENU)
+            self.assertEqual(submenu.props.get("children-display"), "submenu")
+            self.assertEqual(hosts.entries(submenu), SETTINGS_TABLE)
+
+        # Right click: the folder menu, drawn by the host on an SNI host. A folder chosen
+        # there opens.
+        before, menu = self.popup(host, 3, "folder-menu")
+        if host.sni and not host.wayland:
+            harness.crop(menu, menu_box(before, menu),
+                         harness.artifacts_dir(BUILD) / "hosts" / f"{host.name}-folder-menu-menu.png")
+        opened = program.opens()
+        self.choose_in_menu(host, before, menu, EXPORTED_TABLE if host.sni else FOLDER_TABLE,
+                            "Systemフォルダ")
+        self.assertOpened(program, harness.Open("default", "/usr/bin"), opened)
+
+        if item is not None:
+            # A host's own calls: each answers at once, and the menu it asks for (Activate the
+            # settings menu, ContextMenu, which KDE's host sends, the folder menu) comes
+            # after, at the pointer where the program can pop one.
+            rect = host.settled_icon_rect()
+            for method in ("Activate", "ContextMenu"):
+                with self.subTest(call=method):
+                    host.display.park_pointer()
+                    quiet = self.settled(host, f"before-{method}")
+                    item.call(method, rect[0], rect[1], timeout=5)
+                    if not host.wayland:
+                        harness.wait_for(lambda: harness.changed_pixels(
+                            quiet, self.shot(host, "called")) > MENU_CHANGE,
+                            what=f"the menu after {method}")
+                        self.close_menu(host, quiet)
+            opened = program.opens()
+            item.choose("My Documents")
+            self.assertOpened(program, harness.Open("default", str(program.home / "Documents")),
+                              opened)
+
+        # Left click: the settings menu at the pointer, where the program can pop one; on
+        # Wayland it is reached through the exported menu's last entry instead, and a left
+        # click shows no window.
+        key = OPTION_KEYS["フルパスをコピー"]
+        if host.wayland:
+            host.display.park_pointer()
+            quiet = self.settled(host, "before-left-click")
+            host.click_icon(1)
+            self.assertLess(harness.changed_pixels(quiet, self.settled(host, "left-click")),
+                            MENU_CHANGE, "a left click on Wayland drew a window")
+            before, menu = self.popup(host, 3, "settings-through-folder-menu")
+            box = self.choose_in_menu(host, before, menu, EXPORTED_TABLE, SETTINGS_SUBMENU)
+            harness.wait_for(lambda: harness.changed_pixels(
+                menu, self.shot(host, "submenu-now")) > MENU_CHANGE, what="the submenu")
+            submenu = self.settled(host, "settings-submenu")
+            self.choose_in_menu(host, menu, submenu, SETTINGS_TABLE, "フルパスをコピー",
+                                left_of=box[0] if box else None)
+        else:
+            before, menu = self.popup(host, 1, "settings-menu")
+            self.choose_in_menu(host, before, menu, SETTINGS_TABLE, "フルパスをコピー")
+        harness.wait_for(lambda: program.ini_value("フォルダ", key) == "True",
+                         what=f"{key}=True in the settings file")
+        if item is not None:
+            # The exported menu shows the mark at once.
+            submenu = hosts.find_entry(item.layout(), SETTINGS_SUBMENU)
+            marks = {e[0]: e[2] for e in hosts.entries(submenu) if e != "-"}
+            self.assertEqual([marks[o] for o in OPTIONS], [0, 1, 0])
+            if not host.wayland:
+                # And the mark acts: the next folder's path is copied, not opened.
+                opened = program.opens()
+                item.choose("Systemフォルダ")
+                harness.wait_for(lambda: host.display.clipboard() == "/usr/bin",
+                                 what="the path on the clipboard")
+                self.assertEqual(program.opens(), opened)
+
+        self.exit_program(host, program, item)
+
+    def check_late_host(self, cls, delay):
+        host = self.start_host(cls, start=False)
+        program = self.start_program(host, icons=False)
+        deadline = time.monotonic() + delay
+        if delay > 10 and not host.wayland:
+            # After 10 s the program asks once whether to keep waiting.
+            harness.wait_for(lambda: host.display.visible_windows("ころぽんナビ"),
+                             timeout=delay, what="the box that offers to wait")
+            self.shot(host, "waiting-box")
+        time.sleep(max(0.0, deadline - time.monotonic()))
+        self.assertTrue(program.alive(), f"the program ended while it waited: {program.output()}")
+        host.start()
+        item = self.docked(host, program)
+        if delay > 10 and not host.wayland:
+            harness.wait_for(lambda: not host.display.visible_windows("ころぽんナビ"),
+                             what="the box to close once the tray came")
+        if item is not None:
+            # Without the icons installed the host gets the images, the 22 px design too.
+            props = item.props()
+            self.assertEqual(props["IconName"], "")
+            self.assertIn((22, 22), [(w, h) for w, h, _ in props["IconPixmap"]])
+        before, _ = self.popup(host, 3, "late-folder-menu")
+        self.close_menu(host, before)
+        self.exit_program(host, program, item)
+
+    def check_restart(self, cls):
+        host = self.start_host(cls)
+        program = self.start_program(host)
+        self.docked(host, program)
+        host.restart()
+        item = self.docked(host, program)
+        before, _ = self.popup(host, 3, "restarted-folder-menu")
+        self.close_menu(host, before)
+        self.exit_program(host, program, item)
+
+
+# The table: every host gets every row, and the 30 s wait runs on one host of each kind on
+# X11, where the waiting box can be seen.
+ROWS = [("menus", lambda cls: lambda self: self.check_menus(cls), hosts.HOSTS),
+        ("late_3s", lambda cls: lambda self: self.check_late_host(cls, 3), hosts.HOSTS),
+        ("late_30s", lambda cls: lambda self: self.check_late_host(cls, 30),
+         (hosts.TrayerHost, hosts.GtkSniTrayHost)),
+        ("restart", lambda cls: lambda self: self.check_restart(cls), hosts.HOSTS)]
+for _what, _make, _classes in ROWS:
+    for _cls in _classes:
+        setattr(HostTest, f"test_{_what}__{_cls.name.replace('-', '_')}", _make(_cls))
+
+
+if __name__ == "__main__":
+    unittest.main()
