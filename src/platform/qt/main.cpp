@@ -103,19 +103,15 @@ int main(int argc, char** argv) {
 
   MainWindow window(context, ports);
   main_ref = &window;
-<<<<<<< HEAD
-  tray.SetMessageHandler([&window](std::int32_t message) { window.OnTrayMessage(message); });
+  QtTrayShell tray_shell(window);
+  tray.SetExportedMenu([&tray_shell] { return &tray_shell.ExportedMenu(); });
+  tray.SetClickHandler([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
+  tray.SetEndHandler([&window] { window.Unload(); });
   // A request to end from the system is the exit command, and the about window goes too.
   const QtEndSignals end_signals([&window] {
     window.Unload();
     QCoreApplication::quit();
   });
-=======
-  QtTrayShell tray_shell(window);
-  tray.SetExportedMenu([&tray_shell] { return &tray_shell.ExportedMenu(); });
-  tray.SetClickHandler([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
-  tray.SetEndHandler([&window] { window.Unload(); });
->>>>>>> i10-tray
   if (!window.Load()) return 0;  // another instance runs; it has been said
   const int exit_code = QApplication::exec();
   main_ref = nullptr;  // the window goes first; nothing may reach it from here on
