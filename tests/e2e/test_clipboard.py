@@ -24,13 +24,18 @@ class ClipboardTest(E2ECase):
         report.write_text("x")
         return folder, report
 
-    def opened_after(self, program, entry, since):
-        """Picks a folder entry; the seconds from the pick to its first open request."""
+    def opened_after(self, program, entry):
+        """Picks a folder entry that opens something and awaits the end of its command;
+        returns the seconds from the pick to its first open request."""
+        normal = self.icon_shot("normal", settled=True)
+        since = program.opens()
         self.choose(FOLDER_BUTTON, FOLDER_MENU, entry, settle=0)
         picked = time.monotonic()
         harness.wait_for(lambda: len(program.opens()) > len(since), timeout=30,
                          step=0.02, what=f"{entry} to open")
-        return time.monotonic() - picked
+        took = time.monotonic() - picked
+        self.wait_busy_cycle(normal)
+        return took
 
     @unittest.skipUnless(BUILD == "linux", "an X client owns the Linux build's clipboard")
     def test_owner_that_never_answers(self):
@@ -43,7 +48,7 @@ class ClipboardTest(E2ECase):
         self.assertEqual(owner.stdout.readline().strip(), "ready")
 
         since = program.opens()
-        took = self.opened_after(program, "ころぽん0", since)
+        took = self.opened_after(program, "ころぽん0")
         self.assertOpens(program, [harness.Open("default", "/")], since)
         self.assertLess(took, NO_FREEZE, "a folder entry waited for the clipboard")
 
@@ -61,7 +66,7 @@ class ClipboardTest(E2ECase):
         harness.end_process(owner)
         self.display.set_clipboard(str(folder))
         since = program.opens()
-        self.opened_after(program, "ころぽん13", since)
+        self.opened_after(program, "ころぽん13")
         self.assertOpens(program, [harness.Open("default", str(folder))], since)
 
     def test_copied_file_opens_its_folder(self):
