@@ -48,6 +48,32 @@ TEST(QtClipboard, DataWithoutTextReadsAsEmpty) {
   EXPECT_EQ(QtClipboard().GetText(), u"");
 }
 
+TEST(QtClipboard, CopiedFileReadsAsItsLocalPath) {
+  struct Row {
+    const char* row;
+    QByteArray uri_list;
+    QString text;
+    std::u16string read;
+  };
+  const Row rows[] = {
+      {"a file manager's copy", "file:///tmp/%E6%9B%B8%E9%A1%9E/a.txt\r\n",
+       QStringLiteral("/tmp/書類/a.txt"), u"/tmp/書類/a.txt"},
+      {"the list alone", "# two\r\nfile:///tmp/a\r\nfile:///tmp/b\r\n", QString(), u"/tmp/a"},
+      {"a remote file: the text stands", "file://server/a\r\n", QStringLiteral("server a"),
+       u"server a"},
+      {"a file URI as text", QByteArray(), QStringLiteral("file:///tmp/a%20b"), u"/tmp/a b"},
+      {"a web address as text", QByteArray(), QStringLiteral("https://example.com/"),
+       u"https://example.com/"},
+  };
+  for (const Row& row : rows) {
+    auto* data = new QMimeData;
+    if (!row.uri_list.isEmpty()) data->setData(QStringLiteral("text/uri-list"), row.uri_list);
+    if (!row.text.isEmpty()) data->setText(row.text);
+    QGuiApplication::clipboard()->setMimeData(data);
+    EXPECT_EQ(QtClipboard().GetText(), row.read) << row.row;
+  }
+}
+
 TEST(QtFileSystem, IsDirectory) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
