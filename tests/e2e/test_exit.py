@@ -103,22 +103,24 @@ class ExitTest(E2ECase):
                 self.assertTrue(about.gone())
 
     def test_end_requested_by_the_system(self):
-        """SIGTERM (Linux), or WM_CLOSE and the session's end (Windows), to an idle program
-        and to one that pauses."""
+        """SIGTERM (Linux), or WM_CLOSE and the session's end (Windows), to an idle program,
+        to one that pauses and to one with a menu open."""
         program = self.program()
         program.write_ini(COPY_ONLY)
         requests = ["SIGTERM"] if BUILD == "linux" else ["close", "endsession"]
         for request in requests:
-            for pausing in (False, True):
-                what = f"{request} {'during the pause' if pausing else 'idle'}"
+            for state in ("idle", "during the pause", "with a menu open"):
+                what = f"{request} {state}"
                 with self.subTest(what):
                     self.start(program)
-                    if pausing:
+                    if state == "during the pause":
                         normal = self.icon_shot("normal", settled=True)
                         self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん0", settle=0)
                         harness.wait_for(lambda: self.display.changed_pixels(
                             normal, self.icon_shot("busy")) > ICON_CHANGE,
                             timeout=10, step=0.02, what="the busy image")
+                    elif state == "with a menu open":
+                        self.popup(FOLDER_BUTTON)
                     if BUILD == "linux":
                         program.proc.send_signal(signal.SIGTERM)
                     else:
