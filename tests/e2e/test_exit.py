@@ -11,6 +11,7 @@ from pathlib import Path
 import harness
 from e2e_case import BUILD, FOLDER_BUTTON, FOLDER_MENU, ICON_CHANGE, SETTINGS_BUTTON, E2ECase
 import test_about
+import test_custom_folders
 from test_about import ABOUT, CLOSE
 
 # Copying on, opening off: the folder command opens nothing (no file manager window comes
@@ -104,12 +105,12 @@ class ExitTest(E2ECase):
 
     def test_end_requested_by_the_system(self):
         """SIGTERM (Linux), or WM_CLOSE and the session's end (Windows), to an idle program,
-        to one that pauses and to one with a menu open."""
+        to one that pauses, and to one with a menu or the folder picker open."""
         program = self.program()
         program.write_ini(COPY_ONLY)
         requests = ["SIGTERM"] if BUILD == "linux" else ["close", "endsession"]
         for request in requests:
-            for state in ("idle", "during the pause", "with a menu open"):
+            for state in ("idle", "during the pause", "with a menu open", "with the picker open"):
                 what = f"{request} {state}"
                 with self.subTest(what):
                     self.start(program)
@@ -121,6 +122,8 @@ class ExitTest(E2ECase):
                             timeout=10, step=0.02, what="the busy image")
                     elif state == "with a menu open":
                         self.popup(FOLDER_BUTTON)
+                    elif state == "with the picker open":
+                        test_custom_folders.CustomFoldersTest.open_picker(self, 1)
                     if BUILD == "linux":
                         program.proc.send_signal(signal.SIGTERM)
                     else:
