@@ -10,7 +10,7 @@ namespace koropon {
 class QtClipboard final : public Clipboard {
  public:
   // An owner that does not answer within this gives empty text.
-  static constexpr std::uint32_t kReadBudgetMs = 250;
+  static constexpr std::uint32_t kReadBudgetMs = 200;
 
   explicit QtClipboard(std::uint32_t budget_ms = kReadBudgetMs) : budget_ms_(budget_ms) {}
 
