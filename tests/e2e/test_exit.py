@@ -74,34 +74,30 @@ class ExitTest(E2ECase):
         self.assertLess(time.monotonic() - busy_since, 0.95, f"{what}: 終了 came after the pause")
 
     def test_exit_inside_the_pause(self):
-        program = self.program()
-        program.write_ini(COPY_ONLY)
-        for attempt in range(1, TRIES + 1):
-            what = f"try {attempt}"
-            with self.subTest(what):
-                self.start(program)
-                self.exit_in_pause(what)
-                self.assertEnded(program, what)
-        self.assertEqual(program.ini_value("データ", "起動回数"), str(TRIES))
-
-    def test_exit_inside_the_pause_with_the_about_window(self):
-        program = self.program()
-        program.write_ini(COPY_ONLY)
-        for attempt in range(1, TRIES + 1):
-            what = f"try {attempt}"
-            with self.subTest(what):
-                self.start(program)
-                about = self.open_about()
-                self.exit_in_pause(what)
-                harness.wait_for(lambda: not self.display.tray_icons(), what="the icon to go")
-                # The pause runs out; the window stays and keeps working.
-                time.sleep(1.5)
-                self.assertTrue(program.alive(), f"{what}: ended with its about window open")
-                self.assertEqual(len(self.display.visible_windows(ABOUT)), 1)
-                self.shot(f"about-after-exit-in-pause-{attempt}")
-                about.click(CLOSE)
-                self.assertEnded(program, what)
-                self.assertTrue(about.gone())
+        """Three times each, without and with the about window open: every try ends, and
+        the next start is not refused (each start counts)."""
+        for with_about in (False, True):
+            program = self.program(f"pause-about-{with_about}")
+            program.write_ini(COPY_ONLY)
+            for attempt in range(1, TRIES + 1):
+                what = f"try {attempt}{' with the about window' if with_about else ''}"
+                with self.subTest(what):
+                    self.start(program)
+                    about = self.open_about() if with_about else None
+                    self.exit_in_pause(what)
+                    if about:
+                        harness.wait_for(lambda: not self.display.tray_icons(),
+                                         what="the icon to go")
+                        # The pause runs out; the window stays and keeps working.
+                        time.sleep(1.5)
+                        self.assertTrue(program.alive(), f"{what}: ended with its window open")
+                        self.assertEqual(len(self.display.visible_windows(ABOUT)), 1)
+                        self.shot(f"about-after-exit-in-pause-{attempt}")
+                        about.click(CLOSE)
+                    self.assertEnded(program, what)
+                    if about:
+                        self.assertTrue(about.gone())
+            self.assertEqual(program.ini_value("データ", "起動回数"), str(TRIES))
 
     def test_end_requested_by_the_system(self):
         """SIGTERM (Linux), or WM_CLOSE and the session's end (Windows), to an idle program,
