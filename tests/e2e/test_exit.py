@@ -127,6 +127,41 @@ class ExitTest(E2ECase):
                     self.assertEnded(program, what)
 
 
+@unittest.skipUnless(BUILD == "linux", "the Linux build's start-up")
+class ClearStartTest(E2ECase):
+    def test_display_that_is_gone(self):
+        gone = harness.Display()
+        name = gone.name
+        gone.close()
+        program = self.program()
+        program.expected_status = 1
+        program.env["DISPLAY"] = name
+        program.start(wait_icon=False)
+        self.assertEqual(program.wait_exit(30), 1)
+        lines = program.output().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn(name, lines[0])
+
+    def test_lock_outside_an_unusable_runtime_folder(self):
+        """A runtime folder that cannot hold the lock (a file where it should be, which
+        binds root too): the lock goes to the temporary folder, and still refuses a second
+        start there."""
+        program = self.program()
+        blocker = program.dir / "not-a-folder"
+        blocker.write_text("")
+        program.env["XDG_RUNTIME_DIR"] = str(blocker / "run")
+        program.start()
+        self.assertTrue(list((program.dir / "tmp").glob("koropon-navi-*.lock")))
+        second = harness.Program(BUILD, program.exe, self.display, program.dir, recorder=False)
+        second.env = program.env
+        second.start(wait_icon=False)
+        windows = harness.wait_for(lambda: self.display.visible_windows("ころぽんナビ"),
+                                   timeout=30, what="the refusal")
+        self.display.dismiss_message(windows[0], BUILD)
+        self.assertEqual(second.wait_exit(30), 0)
+        self.assertEqual(len(self.display.tray_icons()), 1)
+
+
 def helper(program, *args):
     """Runs the Windows helper of the tests beside the program; checks its exit status."""
     done = subprocess.run([str(harness.ROOT / "scripts" / "wine-run"),

@@ -1,10 +1,12 @@
 #include "platform/qt/qt_instance_lock.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_xdg.h"
 
 namespace koropon {
 
@@ -17,13 +19,26 @@ constexpr char16_t kNoLockMessage[] =
 }  // namespace
 
 QStringList DefaultInstanceLockPaths() {
-  const QString name = QStringLiteral("/koropon-navi.lock");
   QStringList paths;
-  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (!runtime.isEmpty()) paths << runtime + name;
-  paths << QDir::tempPath() + name;
-  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-  if (!cache.isEmpty() && cache != QDir::rootPath()) paths << cache + name;
+  // Read here rather than through QStandardPaths, which makes a folder of its own in the
+  // temporary folder when this one is unusable, and with a bad TMPDIR at the root of the
+  // file system.
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  const QFileInfo runtime_info(runtime);
+  if (!runtime.isEmpty() && runtime_info.isAbsolute() && runtime_info.isDir() &&
+      runtime_info.ownerId() == getuid())
+    paths << runtime + QStringLiteral("/koropon-navi.lock");
+  // The temporary folder is shared between users: the name says whose lock it is.
+  const QString user_lock = QStringLiteral("/koropon-navi-%1.lock").arg(getuid());
+  const QString temp = QDir::tempPath();
+  if (QFileInfo(temp).isDir()) paths << temp + user_lock;
+  paths << QStringLiteral("/tmp") + user_lock;
+  const QString cache_env = qEnvironmentVariable("XDG_CACHE_HOME");
+  const QString home = HomeDirectory();
+  const QString cache = QDir::isAbsolutePath(cache_env) ? cache_env
+                        : home.isEmpty()                ? QString()
+                                                        : home + QStringLiteral("/.cache");
+  if (!cache.isEmpty() && QDir().mkpath(cache)) paths << cache + QStringLiteral("/koropon-navi.lock");
   paths.removeDuplicates();
   return paths;
 }

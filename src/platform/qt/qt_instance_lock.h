@@ -10,8 +10,8 @@
 
 namespace koropon {
 
-// The lock file's places, in order: $XDG_RUNTIME_DIR (or what Qt makes of its absence), the
-// temporary folder, the user's cache folder.
+// The lock file's places, in order: $XDG_RUNTIME_DIR when it is the user's folder, the
+// temporary folder (a name of the user's own there), the user's cache folder.
 QStringList DefaultInstanceLockPaths();
 QString DefaultInstanceLockPath();  // the first of them
 

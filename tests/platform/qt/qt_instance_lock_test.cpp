@@ -3,12 +3,16 @@
 #include "platform/qt/qt_instance_lock.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <optional>
+
+#include "platform/qt/qt_env.h"
 
 namespace koropon {
 namespace {
@@ -119,9 +123,30 @@ TEST_F(QtInstanceLockTest, NoPlaceAtAllIsAFailureNotASecondInstance) {
   EXPECT_TRUE(failure.contains(gone + QStringLiteral("/b"))) << failure.toStdString();
 }
 
-TEST(QtInstanceLockPath, InTheRuntimeDirectory) {
-  const QString path = DefaultInstanceLockPath();
-  EXPECT_TRUE(path.endsWith(QStringLiteral("/koropon-navi.lock"))) << path.toStdString();
+TEST(QtInstanceLockPath, RuntimeFolderFirstWhenItIsTheUsersFolder) {
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  const QString in_temp = QDir::tempPath() + QStringLiteral("/koropon-navi-%1.lock").arg(getuid());
+  struct Row {
+    const char* row;
+    std::optional<QByteArray> runtime;
+    QString first;
+  };
+  const Row rows[] = {
+      {"the user's folder", QFile::encodeName(runtime.path()),
+       runtime.path() + QStringLiteral("/koropon-navi.lock")},
+      {"unset", std::nullopt, in_temp},
+      {"relative", QByteArray("run"), in_temp},
+      {"no folder", QFile::encodeName(runtime.filePath(QStringLiteral("gone"))), in_temp},
+  };
+  for (const Row& row : rows) {
+    testing::ScopedEnv env;
+    if (row.runtime)
+      env.Set("XDG_RUNTIME_DIR", *row.runtime);
+    else
+      env.Unset("XDG_RUNTIME_DIR");
+    EXPECT_EQ(DefaultInstanceLockPath(), row.first) << row.row;
+  }
 }
 
 }  // namespace
