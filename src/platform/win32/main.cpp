@@ -55,7 +55,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32FolderPicker picker(owner);
   Win32MessageBox message_box;
   Win32InstanceLock instance_lock;
-  Win32Lifetime lifetime;
+  Win32Lifetime lifetime(pump);
   // The about window lives without owner: it keeps working after exit, and its link then
   // opens with no owner window either.
   Win32Shell detached_shell(nullptr);

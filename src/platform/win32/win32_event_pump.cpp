@@ -36,6 +36,11 @@ void Win32EventPump::ProcessPending() {
   }
 }
 
+void Win32EventPump::RequestQuit(int code) {
+  PostQuitMessage(code);
+  quit_code_ = code;
+}
+
 int Win32EventPump::Run() {
   MSG message{};
   while (!quit_code_) {
