@@ -55,14 +55,18 @@ class ExitTest(E2ECase):
                          what=f"every process to end after {what}")
         self.assertFalse(self.display.tray_icons(), f"{what}: the icon stayed")
 
-    def exit_in_pause(self, what):
-        """Starts a folder command and chooses 終了 while it pauses: the settings menu's
-        last entry, reached with Up."""
+    def begin_pause(self):
+        """Starts a folder command; returns once its busy image shows (its pause runs)."""
         normal = self.icon_shot("normal", settled=True)
         self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん0", settle=0)
         harness.wait_for(
             lambda: self.display.changed_pixels(normal, self.icon_shot("busy")) > ICON_CHANGE,
             timeout=10, step=0.02, what="the busy image")
+
+    def exit_in_pause(self, what):
+        """Starts a folder command and chooses 終了 while it pauses: the settings menu's
+        last entry, reached with Up."""
+        self.begin_pause()
         busy_since = time.monotonic()
         before = self.display.screenshot(self.scratch("before-exit-menu"))
         self.display.click_icon(SETTINGS_BUTTON)
@@ -111,11 +115,7 @@ class ExitTest(E2ECase):
                 with self.subTest(what):
                     self.start(program)
                     if state == "during the pause":
-                        normal = self.icon_shot("normal", settled=True)
-                        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん0", settle=0)
-                        harness.wait_for(lambda: self.display.changed_pixels(
-                            normal, self.icon_shot("busy")) > ICON_CHANGE,
-                            timeout=10, step=0.02, what="the busy image")
+                        self.begin_pause()
                     elif state == "with a menu open":
                         self.popup(FOLDER_BUTTON)
                     elif state == "with the picker open":
