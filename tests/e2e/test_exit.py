@@ -63,32 +63,35 @@ class ExitTest(E2ECase):
             lambda: self.display.changed_pixels(normal, self.icon_shot("busy")) > ICON_CHANGE,
             timeout=10, step=0.02, what="the busy image")
 
-    def exit_in_pause(self, what):
+    def exit_in_pause(self):
         """Starts a folder command and chooses 終了 while it pauses: the settings menu's
-        last entry, reached with Up."""
-        self.begin_pause()
-        busy_since = time.monotonic()
+        last entry, reached with Up. True when 終了 came within the pause: the settings menu
+        is asked for at once, and a busy machine can still make it late."""
         before = self.display.screenshot(self.scratch("before-exit-menu"))
+        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん0", settle=0)
+        picked = time.monotonic()
         self.display.click_icon(SETTINGS_BUTTON)
         harness.wait_for(lambda: self.display.changed_pixels(
             before, self.display.screenshot(self.scratch("exit-menu"))) > 2000,
-            timeout=5, step=0.02, what="the settings menu")
+            timeout=10, step=0.02, what="the settings menu")
         self.display.keys("Up", "Return", delay=0)
-        # Else this try has not tested what it is meant to.
-        self.assertLess(time.monotonic() - busy_since, 0.95, f"{what}: 終了 came after the pause")
+        return time.monotonic() - picked < 0.95
 
     def test_exit_inside_the_pause(self):
         """Three times each, without and with the about window open: every try ends, and
-        the next start is not refused (each start counts)."""
+        the next start is not refused (each start counts). A try whose 終了 came after the
+        pause is repeated."""
         for with_about in (False, True):
             program = self.program(f"pause-about-{with_about}")
             program.write_ini(COPY_ONLY)
-            for attempt in range(1, TRIES + 1):
-                what = f"try {attempt}{' with the about window' if with_about else ''}"
+            inside = starts = 0
+            while inside < TRIES and starts < 3 * TRIES:
+                starts += 1
+                what = f"start {starts}{' with the about window' if with_about else ''}"
                 with self.subTest(what):
                     self.start(program)
                     about = self.open_about() if with_about else None
-                    self.exit_in_pause(what)
+                    inside += self.exit_in_pause()
                     if about:
                         harness.wait_for(lambda: not self.display.tray_icons(),
                                          what="the icon to go")
@@ -96,12 +99,13 @@ class ExitTest(E2ECase):
                         time.sleep(1.5)
                         self.assertTrue(program.alive(), f"{what}: ended with its window open")
                         self.assertEqual(len(self.display.visible_windows(ABOUT)), 1)
-                        self.shot(f"about-after-exit-in-pause-{attempt}")
+                        self.shot(f"about-after-exit-in-pause-{starts}")
                         about.click(CLOSE)
                     self.assertEnded(program, what)
                     if about:
                         self.assertTrue(about.gone())
-            self.assertEqual(program.ini_value("データ", "起動回数"), str(TRIES))
+            self.assertEqual(inside, TRIES, "too few tries chose 終了 within the pause")
+            self.assertEqual(program.ini_value("データ", "起動回数"), str(starts))
 
     def test_end_requested_by_the_system(self):
         """SIGTERM (Linux), or WM_CLOSE and the session's end (Windows), to an idle program,
