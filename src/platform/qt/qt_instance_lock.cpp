@@ -38,7 +38,8 @@ QStringList DefaultInstanceLockPaths() {
   const QString cache = QDir::isAbsolutePath(cache_env) ? cache_env
                         : home.isEmpty()                ? QString()
                                                         : home + QStringLiteral("/.cache");
-  if (!cache.isEmpty() && QDir().mkpath(cache)) paths << cache + QStringLiteral("/koropon-navi.lock");
+  if (!cache.isEmpty() && QDir().mkpath(cache))
+    paths << cache + QStringLiteral("/koropon-navi.lock");
   paths.removeDuplicates();
   return paths;
 }

@@ -34,14 +34,18 @@ class Reader {
     xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
                       &events);
-    const char* names[] = {"CLIPBOARD", "TARGETS", "text/uri-list", "UTF8_STRING",
-                           "text/plain;charset=utf-8", "INCR", "KOROPON_CLIPBOARD"};
+    const char* names[] = {
+        "CLIPBOARD", "TARGETS",          "text/uri-list", "UTF8_STRING", "text/plain;charset=utf-8",
+        "INCR",      "KOROPON_CLIPBOARD"};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
     for (std::size_t i = 0; i < std::size(names); ++i)
-      cookies[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
-    xcb_atom_t* atoms[] = {&clipboard_, &targets_, &uri_list_, &utf8_, &plain_utf8_, &incr_, &property_};
+      cookies[i] =
+          xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+    xcb_atom_t* atoms[] = {&clipboard_,  &targets_, &uri_list_, &utf8_,
+                           &plain_utf8_, &incr_,    &property_};
     for (std::size_t i = 0; i < std::size(names); ++i) {
-      Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c_, cookies[i], nullptr), &std::free);
+      Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c_, cookies[i], nullptr),
+                                           &std::free);
       if (!reply) return false;
       *atoms[i] = reply->atom;
     }
@@ -84,21 +88,29 @@ class Reader {
     for (;;) {
       if (xcb_generic_event_t* event = xcb_poll_for_event(c_)) return event;
       if (xcb_connection_has_error(c_)) return nullptr;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
       if (left.count() <= 0) return nullptr;
       pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
       poll(&fd, 1, static_cast<int>(left.count()));
     }
   }
 
-  // Takes the property off the window; follows the INCR protocol for large offers.
-  std::optional<std::string> ReadProperty() {
+  // The property's value, taken off the window (which tells an INCR owner to go on).
+  Reply<xcb_get_property_reply_t> TakeProperty() {
     Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c_, xcb_get_property(c_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                                    kMaxBytes / 4),
+        xcb_get_property_reply(c_,
+                               xcb_get_property(c_, 1, window_, property_,
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxBytes / 4),
                                nullptr),
         &std::free);
     xcb_flush(c_);
+    return reply;
+  }
+
+  // Reads the answer; follows the INCR protocol for large offers.
+  std::optional<std::string> ReadProperty() {
+    const Reply<xcb_get_property_reply_t> reply = TakeProperty();
     if (!reply) return std::nullopt;
     if (reply->bytes_after != 0) return std::string();  // too large to keep
     if (reply->type != incr_) return Bytes(reply.get());
@@ -109,12 +121,7 @@ class Reader {
       if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) continue;
       const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
       if (change->atom != property_ || change->state != XCB_PROPERTY_NEW_VALUE) continue;
-      Reply<xcb_get_property_reply_t> chunk(
-          xcb_get_property_reply(
-              c_, xcb_get_property(c_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxBytes / 4),
-              nullptr),
-          &std::free);
-      xcb_flush(c_);
+      const Reply<xcb_get_property_reply_t> chunk = TakeProperty();
       if (!chunk) return std::nullopt;
       const std::string bytes = Bytes(chunk.get());
       if (bytes.empty()) return data;  // the end of the transfer
@@ -160,7 +167,7 @@ std::string Latin1ToUtf8(const std::string& bytes) {
 std::optional<X11ClipboardOffer> ReadX11Clipboard(const char* display, std::uint32_t budget_ms) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(budget_ms);
   std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c(xcb_connect(display, nullptr),
-                                                                   &xcb_disconnect);
+                                                                 &xcb_disconnect);
   if (xcb_connection_has_error(c.get())) return std::nullopt;
   Reader reader(c.get(), deadline);
   if (!reader.Setup()) return std::nullopt;
