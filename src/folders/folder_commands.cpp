@@ -26,8 +26,9 @@ void FolderCommands::OpenFolder(std::int16_t index, const OptionMarks& marks) {
     ports_.clipboard.SetText(path);
     open = marks.always_open;
   }
-  if (open && MayOpenFolder(path, app_.separator, ports_.files))
-    ports_.shell.Execute(marks.explorer ? ShellVerb::Explore : ShellVerb::Default, path);
+  const std::u16string target = FolderToOpen(path, app_.separator);
+  if (open && MayOpenFolder(target, app_.separator, ports_.files))
+    ports_.shell.Execute(marks.explorer ? ShellVerb::Explore : ShellVerb::Default, target);
   WaitMilliseconds(ports_.pump, kBusyMilliseconds);
   // Exit may have come during the pause; the icon is then gone and stays gone.
   if (!tray_released_) ports_.tray.Modify(TrayImage::Normal);

@@ -32,6 +32,14 @@ bool IsAbsolutePath(const std::u16string& path, char16_t separator) {
   return !path.empty() && path[0] == separator;
 }
 
+std::u16string FolderToOpen(const std::u16string& path, char16_t separator) {
+  // "E:" alone means the drive's current folder to the system; a user who copied a file at
+  // the drive's root means the root.
+  if (separator == u'\\' && path.size() == 2 && IsDriveLetter(path[0]) && path[1] == u':')
+    return path + u'\\';
+  return path;
+}
+
 bool MayOpenFolder(const std::u16string& path, char16_t separator, FileSystem& files) {
   return IsAbsolutePath(path, separator) && files.IsDirectory(path);
 }

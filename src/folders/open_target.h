@@ -13,6 +13,11 @@ namespace koropon {
 // Texts holding a NUL are no paths at all.
 bool IsAbsolutePath(const std::u16string& path, char16_t separator);
 
+// The folder the shell is given for a table entry: a drive letter alone ("E:", what the
+// clipboard rule makes of "E:\\setup.exe") is that drive's root "E:\\"; any other text is
+// itself. With `/` every text is itself.
+std::u16string FolderToOpen(const std::u16string& path, char16_t separator);
+
 // True when `path` is an absolute path naming an existing directory.
 bool MayOpenFolder(const std::u16string& path, char16_t separator, FileSystem& files);
 

@@ -13,11 +13,10 @@ it was asked to end, and end cleanly then. What the tests talk to the item with 
 host uses: the watcher's RegisteredStatusNotifierItems, the item's properties and methods,
 and the com.canonical.dbusmenu calls, all through gdbus.
 """
+import json
 import os
-import shutil
 import signal
 import subprocess
-import time
 from collections import namedtuple
 from pathlib import Path
 
@@ -475,6 +474,23 @@ class SwayWaybarHost(Host):
 
     def _stop(self):
         self.session.end(self.waybar)
+
+    def app_ids(self):
+        """The Wayland app ids of the windows sway shows."""
+        out = subprocess.run(self.session.wrapper + ["swaymsg", "-s", str(self.ipc), "-r", "-t",
+                                                     "get_tree"], env=self.env,
+                             capture_output=True, text=True, timeout=20)
+        ids, nodes = [], [json.loads(out.stdout)] if out.returncode == 0 else []
+        while nodes:
+            node = nodes.pop()
+            if node.get("app_id"):
+                ids.append(node["app_id"])
+            nodes += node.get("nodes", []) + node.get("floating_nodes", [])
+        return ids
+
+    def sway_command(self, command):
+        subprocess.run(self.session.wrapper + ["swaymsg", "-s", str(self.ipc), command],
+                       env=self.env, capture_output=True, timeout=20, check=True)
 
     def panel(self):
         if self.sway is None or self.sway.poll() is not None:

@@ -150,9 +150,9 @@ class HostCase(unittest.TestCase):
     def choose_in_menu(self, host, before, menu, table, caption, left_of=None):
         """Picks an entry of a drawn menu: with the keyboard (Down from the top), or on
         sway, which gives the menus of a panel no keyboard, with a click on the entry's row.
-        The menu is the largest part that differs from `before` (only left of `left_of`, for a submenu that
-        opens beside its menu); its entries are the bands of text rows in it, greyed ones
-        included, separators not. Returns the menu's rectangle."""
+        The menu is the largest patch that differs from `before` (only left of `left_of`,
+        for a submenu that opens beside its menu); its entries are the bands of text rows in
+        it, greyed ones included, separators not. Returns the menu's rectangle."""
         if host.menu_keys:
             host.display.keys(*["Down"] * downs(table, caption), "Return")
             return None
@@ -220,9 +220,8 @@ class HostTest(HostCase):
         # Right click: the folder menu, drawn by the host on an SNI host. A folder chosen
         # there opens.
         before, menu = self.popup(host, 3, "folder-menu")
-        if host.sni and not host.wayland:
-            harness.crop(menu, menu_box(before, menu),
-                         harness.artifacts_dir(BUILD) / "hosts" / f"{host.name}-folder-menu-menu.png")
+        harness.crop(menu, menu_box(before, menu), harness.artifacts_dir(BUILD) / "hosts" /
+                     f"{host.name}-folder-menu-menu.png")
         opened = program.opens()
         self.choose_in_menu(host, before, menu, EXPORTED_TABLE if host.sni else FOLDER_TABLE,
                             "Systemフォルダ")
@@ -243,6 +242,10 @@ class HostTest(HostCase):
                             quiet, self.shot(host, "called")) > MENU_CHANGE,
                             what=f"the menu after {method}")
                         self.close_menu(host, quiet)
+                    else:
+                        # No window of the program comes up for it.
+                        self.settled(host, f"after-{method}")
+                        self.assertEqual(host.app_ids(), [])
             opened = program.opens()
             item.choose("My Documents")
             self.assertOpened(program, harness.Open("default", str(program.home / "Documents")),
@@ -258,6 +261,7 @@ class HostTest(HostCase):
             host.click_icon(1)
             self.assertLess(harness.changed_pixels(quiet, self.settled(host, "left-click")),
                             MENU_CHANGE, "a left click on Wayland drew a window")
+            self.assertEqual(host.app_ids(), [])
             before, menu = self.popup(host, 3, "settings-through-folder-menu")
             box = self.choose_in_menu(host, before, menu, EXPORTED_TABLE, SETTINGS_SUBMENU)
             harness.wait_for(lambda: harness.changed_pixels(
@@ -282,7 +286,41 @@ class HostTest(HostCase):
                 harness.wait_for(lambda: host.display.clipboard() == "/usr/bin",
                                  what="the path on the clipboard")
                 self.assertEqual(program.opens(), opened)
+            else:
+                # A window of the program carries its desktop file's name as app id.
+                item.choose(SETTINGS_SUBMENU, "情報")
+                self.assertEqual(harness.wait_for(host.app_ids, what="the about window"),
+                                 ["io.github.koropon_navi"])
+                host.sway_command("[app_id=io.github.koropon_navi] kill")
+                harness.wait_for(lambda: not host.app_ids(), what="the about window to close")
 
+        self.exit_program(host, program, item)
+
+    def check_picker_caption(self, cls):
+        # A custom folder chosen in the picker, reached through the exported menu: both
+        # menus of the item carry its name at once.
+        host = self.start_host(cls)
+        program = self.start_program(host)
+        item = self.docked(host, program)
+        folder = program.dir / "フォルダ" / "日本語"
+        folder.mkdir(parents=True)
+        item.choose(SETTINGS_SUBMENU, "任意フォルダ2[設定/変更]")
+        picker = harness.wait_for(lambda: host.display.visible_windows("フォルダをえらんでください"),
+                                  timeout=30, what="the folder picker")[0]
+        self.settled(host, "picker")
+        host.display.type_text(str(folder))
+        host.display.keys("Return")
+        harness.wait_for(lambda: picker not in host.display.visible_windows(
+            "フォルダをえらんでください"), timeout=15, what="the picker to close")
+        harness.wait_for(lambda: program.ini_value("フォルダ", "カスタム2") == str(folder),
+                         what="カスタム2 in the settings file")
+        layout = item.layout()
+        self.assertEqual(hosts.entries(layout)[9], ("日本語[任意設定]", True, None))
+        self.assertEqual(hosts.entries(hosts.find_entry(layout, SETTINGS_SUBMENU))[1],
+                         ("日本語[設定/変更]", True, None))
+        opened = program.opens()
+        item.choose("日本語[任意設定]")
+        self.assertOpened(program, harness.Open("default", str(folder)), opened)
         self.exit_program(host, program, item)
 
     def check_late_host(self, cls, delay):
@@ -321,13 +359,28 @@ class HostTest(HostCase):
         self.exit_program(host, program, item)
 
 
-# The table: every host gets every row, and the 30 s wait runs on one host of each kind on
-# X11, where the waiting box can be seen.
+class NoHostTest(HostCase):
+    def test_end_while_waiting__no_host(self):
+        # No tray ever comes: 終了 in the box that offers to wait ends the program cleanly.
+        host = self.start_host(hosts.TrayerHost, start=False)
+        program = self.start_program(host, icons=False)
+        box = harness.wait_for(lambda: host.display.visible_windows("ころぽんナビ"),
+                               timeout=30, what="the box that offers to wait")[0]
+        host.display.run("xdotool", "windowfocus", "--sync", str(box), check=False)
+        host.display.keys("Tab", "space")
+        self.assertEqual(program.wait_exit(30), 0, program.output())
+
+
+# The table: every host gets every row; the 30 s wait runs on one host of each kind on X11,
+# where the waiting box can be seen, and the picker on the SNI hosts of X11, where the
+# program's windows can be typed into.
 ROWS = [("menus", lambda cls: lambda self: self.check_menus(cls), hosts.HOSTS),
         ("late_3s", lambda cls: lambda self: self.check_late_host(cls, 3), hosts.HOSTS),
         ("late_30s", lambda cls: lambda self: self.check_late_host(cls, 30),
          (hosts.TrayerHost, hosts.GtkSniTrayHost)),
-        ("restart", lambda cls: lambda self: self.check_restart(cls), hosts.HOSTS)]
+        ("restart", lambda cls: lambda self: self.check_restart(cls), hosts.HOSTS),
+        ("picker_caption", lambda cls: lambda self: self.check_picker_caption(cls),
+         (hosts.GtkSniTrayHost, hosts.XfcePanelHost))]
 for _what, _make, _classes in ROWS:
     for _cls in _classes:
         setattr(HostTest, f"test_{_what}__{_cls.name.replace('-', '_')}", _make(_cls))

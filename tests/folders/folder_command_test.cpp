@@ -147,11 +147,14 @@ TEST(FolderCommand, ClipboardTextIsNeverOpenedUnlessAFolder) {
       {u"C:\\Windows\\notepad.exe", "shell.execute Default C:\\Windows"},
       {u"\"C:\\Program Files\\app\\app.exe\" --flag", nullptr},
       {u"calc", nullptr},
+      // A file at a drive's root: the rule gives "E:", which opens the root when it exists.
+      {u"E:\\setup.exe", "shell.execute Default E:\\"},
+      {u"Q:\\setup.exe", nullptr},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(ToUtf8(row.clipboard));
     TestProgram p;
-    p.fakes.files.directories = {u"C:\\Windows", u"calc"};
+    p.fakes.files.directories = {u"C:\\Windows", u"calc", u"E:\\"};
     p.fakes.clipboard.text = row.clipboard;
     p.Start();
     p.Choose(u"ころぽん", 13);

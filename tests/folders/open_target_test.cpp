@@ -45,5 +45,29 @@ TEST(IsAbsolutePath, Table) {
     EXPECT_EQ(IsAbsolutePath(row.path, row.separator), row.absolute) << "row " << &row - rows;
 }
 
+// Only a drive letter alone becomes a root; everything else is handed on as it is, for the
+// open check to judge.
+TEST(FolderToOpen, Table) {
+  struct Row {
+    char16_t separator;
+    const char16_t* path;
+    const char16_t* opened;
+  };
+  const Row rows[] = {
+      {u'\\', u"E:", u"E:\\"},
+      {u'\\', u"z:", u"z:\\"},
+      {u'\\', u"E:\\", u"E:\\"},
+      {u'\\', u"E:a", u"E:a"},
+      {u'\\', u"E", u"E"},
+      {u'\\', u"1:", u"1:"},
+      {u'\\', u"Ｅ:", u"Ｅ:"},
+      {u'\\', u":", u":"},
+      {u'\\', u"", u""},
+      {u'/', u"E:", u"E:"},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(FolderToOpen(row.path, row.separator), row.opened) << "row " << &row - rows;
+}
+
 }  // namespace
 }  // namespace koropon

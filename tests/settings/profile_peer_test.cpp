@@ -1,13 +1,18 @@
 // The portable engine held against the real profile functions (under Wine here, in the
-// Japanese code page 932): the same files must read the same, and a file either side
-// writes must read back on the other. Rows where Wine itself differs from Windows say so.
+// Japanese code page 932 and again in the Western code page 1252): the same files must read
+// the same, and a file either side writes must read back on the other. Rows whose text the
+// code page cannot hold are rows of the other code page. Rows where Wine itself differs
+// from Windows say so. Then the adapter on names and values outside the code page.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/win32/win32_profile.h"
+#include "platform/win32/win32_test_support.h"
 #include "platform/win32/win32_text.h"
 #include "settings/profile_engine.h"
 #include "settings/profile_read_table.h"
@@ -25,13 +30,18 @@ using testing::RowName;
 bool AnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 const ProfileEngine kEngine{ProfileDialect{"\r\n", false, AnsiLeadByte}};
 
-std::string Ansi(const char* utf8) { return utf8 ? ToAnsi(FromUtf8(utf8)) : std::string(); }
 std::u16string Text(const char* utf8) { return utf8 ? FromUtf8(utf8) : std::u16string(); }
+std::string Ansi(const char* utf8) { return ExactAnsi(Text(utf8)).value_or("\x01unheld"); }
+// True when the code page holds every one of the texts exactly.
+bool Held(std::initializer_list<const char*> texts) {
+  for (const char* text : texts)
+    if (!ExactAnsi(Text(text))) return false;
+  return true;
+}
 
 class PeerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(GetACP(), 932u) << "the peer test needs the Japanese code page";
     wchar_t temp[MAX_PATH];
     ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
     dir_ = FromWide(temp) + u"koropon-peer-" + Number(GetCurrentProcessId()) + u"\\";
@@ -48,32 +58,21 @@ class PeerTest : public ::testing::Test {
   }
 
   // A file of its own for every call, so that no cached copy of an earlier one is read.
-  std::u16string NewFile(const std::string& bytes) {
+  std::u16string NewFile(const std::string& bytes, const std::u16string& name = u"") {
     const std::u16string file =
-        dir_ + u"f" + Number(static_cast<unsigned long>(files_.size())) + u".ini";
+        dir_ + u"f" + Number(static_cast<unsigned long>(files_.size())) + name + u".ini";
     files_.push_back(file);
-    const HANDLE handle = CreateFileW(Wide(file), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(handle, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    EXPECT_TRUE(
-        WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    CloseHandle(handle);
+    EXPECT_TRUE(test::WriteBytes(file, bytes));
+    return file;
+  }
+  std::u16string NewFileName(const std::u16string& name) {
+    const std::u16string file =
+        dir_ + u"f" + Number(static_cast<unsigned long>(files_.size())) + name;
+    files_.push_back(file);
     return file;
   }
 
-  static std::string Bytes(const std::u16string& file) {
-    const HANDLE handle = CreateFileW(Wide(file), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return {};
-    std::string bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(handle, chunk, sizeof chunk, &got, nullptr) && got > 0)
-      bytes.append(chunk, got);
-    CloseHandle(handle);
-    return bytes;
-  }
+  static std::string Bytes(const std::u16string& file) { return test::ReadBytes(file); }
 
   Win32Profile real_;
   std::u16string dir_;
@@ -82,7 +81,9 @@ class PeerTest : public ::testing::Test {
 
 TEST_F(PeerTest, SharedReadTable) {
   for (const ReadRow& row : kReadRows) {
-    if (row.peer == Peer::kLinuxOnly) continue;
+    if (row.peer == Peer::kLinuxOnly ||
+        !Held({row.content, row.section, row.key, row.expected, row.wine_reads}))
+      continue;
     const std::string content = Ansi(row.content);
     const std::u16string file = NewFile(content);
     EXPECT_EQ(kEngine.Find(content, Ansi(row.section), Ansi(row.key)).value_or(""),
@@ -99,15 +100,16 @@ TEST_F(PeerTest, SharedReadTable) {
 }
 
 TEST_F(PeerTest, LongValuesComeBackWholeOnBothSides) {
+  // Two bytes each in code page 932, one in 1252.
+  const char* const letter = Held({"表"}) ? "表" : "é";
   for (const std::size_t characters : {127u, 128u, 300u, 5000u}) {
     std::string value;
-    for (std::size_t i = 0; i < characters; ++i) value += "表";  // two bytes each
-    const std::string content = Ansi("[フォルダ]\r\nカスタム1=") + Ansi(value.c_str()) + "\r\n";
+    for (std::size_t i = 0; i < characters; ++i) value += letter;
+    const std::string content = "[s]\r\nk=" + Ansi(value.c_str()) + "\r\n";
     const std::u16string file = NewFile(content);
-    EXPECT_EQ(real_.ReadString(u"フォルダ", u"カスタム1", file), Text(value.c_str()))
+    EXPECT_EQ(real_.ReadString(u"s", u"k", file), Text(value.c_str()))
         << characters << " characters";
-    EXPECT_EQ(kEngine.Find(content, Ansi("フォルダ"), Ansi("カスタム1")).value_or(""),
-              Ansi(value.c_str()))
+    EXPECT_EQ(kEngine.Find(content, "s", "k").value_or(""), Ansi(value.c_str()))
         << characters << " characters";
   }
 }
@@ -155,8 +157,13 @@ std::vector<std::pair<std::string, std::string>> OtherNames(const PeerWrite& row
   return names;
 }
 
+bool Held(const PeerWrite& row) {
+  return Held({row.content, row.section, row.key, row.value, row.reads});
+}
+
 TEST_F(PeerTest, WhatTheEngineWritesTheProfileFunctionsRead) {
   for (const PeerWrite& row : kWrites) {
+    if (!Held(row)) continue;
     const std::string before = Ansi(row.content);
     const std::optional<std::string> after =
         kEngine.Set(before, Ansi(row.section), Ansi(row.key), Ansi(row.value));
@@ -174,6 +181,7 @@ TEST_F(PeerTest, WhatTheEngineWritesTheProfileFunctionsRead) {
 
 TEST_F(PeerTest, WhatTheProfileFunctionsWriteTheEngineReads) {
   for (const PeerWrite& row : kWrites) {
+    if (!Held(row)) continue;
     const std::string before = Ansi(row.content);
     const std::u16string file = NewFile(before);
     ASSERT_TRUE(real_.WriteString(Text(row.section), Text(row.key), Text(row.value), file))
@@ -185,6 +193,106 @@ TEST_F(PeerTest, WhatTheProfileFunctionsWriteTheEngineReads) {
       const std::string s = Ansi(section.c_str()), k = Ansi(key.c_str());
       EXPECT_EQ(kEngine.Find(after, s, k), kEngine.Find(before, s, k))
           << row.name << ": " << section << "/" << key;
+    }
+  }
+}
+
+// The adapter on text outside the code page: whatever the file name, section, key or value,
+// a write reads back exactly, and the file takes the form the row names for each code page.
+enum class Form { kAnsi, kUnicode };
+
+struct AdapterRow {
+  const char* name;
+  const char16_t* file;  // the file's name after its number
+  Form start;            // the form of `content` (ignored without content)
+  const char* content;   // nullptr: no file yet
+  const char *section, *key, *value;
+  Form form_932, form_1252;
+  // An earlier key that still reads the same.
+  const char *kept_section = nullptr, *kept_key = nullptr, *kept_value = nullptr;
+};
+
+const std::string kLongKorean = [] {
+  std::string path = "C:";
+  while (path.size() < 900) path += "\\한국어 폴더";  // 310 characters and more
+  return path;
+}();
+
+const AdapterRow kAdapterRows[] = {
+    {"Japanese names, new file", u"", Form::kAnsi, nullptr, "データ", "起動回数", "1", Form::kAnsi,
+     Form::kUnicode},
+    {"file name outside both code pages", u"Café 한국", Form::kAnsi, nullptr, "データ", "起動回数",
+     "1", Form::kAnsi, Form::kUnicode},
+    {"Korean value", u"", Form::kAnsi, nullptr, "フォルダ", "カスタム1", "C:\\한국어 폴더",
+     Form::kUnicode, Form::kUnicode},
+    {"Latin value, ASCII names", u"", Form::kAnsi, nullptr, "s", "k", "C:\\Users\\Café",
+     Form::kUnicode, Form::kAnsi},
+    {"key outside both (emoji)", u"", Form::kAnsi, nullptr, "フォルダ", "カスタム😀", "1",
+     Form::kUnicode, Form::kUnicode},
+    {"section outside both", u"", Form::kAnsi, nullptr, "폴더", "k", "1", Form::kUnicode,
+     Form::kUnicode},
+    {"long path outside both", u"", Form::kAnsi, nullptr, "フォルダ", "カスタム4",
+     kLongKorean.c_str(), Form::kUnicode, Form::kUnicode},
+    {"Shift_JIS file gains a Korean value", u"", Form::kAnsi,
+     "; 設定\r\n[フォルダ]\r\nカスタム1=C:\\表示\r\n[データ]\r\n起動回数=3\r\n", "フォルダ",
+     "カスタム2", "D:\\한국", Form::kUnicode, Form::kUnicode, "フォルダ", "カスタム1", "C:\\表示"},
+    {"Western file gains a Korean value", u"", Form::kAnsi, "[s]\r\nk=Café\r\n", "s", "j", "한국",
+     Form::kUnicode, Form::kUnicode, "s", "k", "Café"},
+    {"Shift_JIS file, text it holds", u"", Form::kAnsi, "[データ]\r\n起動回数=3\r\n", "データ",
+     "起動回数", "4", Form::kAnsi, Form::kAnsi},
+    {"UTF-16LE file, written in place", u"", Form::kUnicode,
+     "[フォルダ]\r\nカスタム1=C:\\한국\r\n[データ]\r\n起動回数=3\r\n", "データ", "起動回数", "4",
+     Form::kUnicode, Form::kUnicode, "フォルダ", "カスタム1", "C:\\한국"},
+    {"UTF-16LE file gains a Japanese key", u"", Form::kUnicode, "[s]\r\nk=한\r\n", "フォルダ",
+     "エクスプローラ", "True", Form::kUnicode, Form::kUnicode, "s", "k", "한"},
+};
+
+std::string Utf16Bytes(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+// The file's text, read by its form.
+std::u16string FileText(const std::string& bytes) {
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+    std::u16string text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+      text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                    static_cast<unsigned char>(bytes[i + 1]) << 8);
+    return text;
+  }
+  return FromAnsi(bytes);
+}
+
+TEST_F(PeerTest, TextOutsideTheCodePageRoundTripsThroughTheAdapter) {
+  const bool japanese = GetACP() == 932;
+  for (const AdapterRow& row : kAdapterRows) {
+    if (row.content && row.start == Form::kAnsi && !Held({row.content})) continue;
+    SCOPED_TRACE(row.name);
+    std::u16string file = NewFileName(std::u16string(row.file) + u".ini");
+    if (row.content) {
+      ASSERT_TRUE(test::WriteBytes(
+          file, row.start == Form::kAnsi ? Ansi(row.content) : Utf16Bytes(Text(row.content))));
+    }
+    ASSERT_TRUE(real_.WriteString(Text(row.section), Text(row.key), Text(row.value), file));
+    EXPECT_EQ(real_.ReadString(Text(row.section), Text(row.key), file), Text(row.value));
+    if (row.kept_section) {
+      EXPECT_EQ(real_.ReadString(Text(row.kept_section), Text(row.kept_key), file),
+                Text(row.kept_value));
+    }
+    const std::string bytes = Bytes(file);
+    const Form form = japanese ? row.form_932 : row.form_1252;
+    EXPECT_EQ(bytes.rfind("\xFF\xFE", 0) == 0, form == Form::kUnicode);
+    // The file itself holds the names exactly: `[データ]`, never `[????]`.
+    const std::u16string text = FileText(bytes);
+    EXPECT_NE(text.find(u"[" + Text(row.section) + u"]"), std::u16string::npos);
+    EXPECT_NE(text.find(Text(row.key) + u"=" + Text(row.value)), std::u16string::npos);
+    if (row.content && row.content[0] == ';') {
+      EXPECT_NE(text.find(u"; 設定"), std::u16string::npos) << "the line before the sections";
     }
   }
 }

@@ -3,6 +3,7 @@
 // profile functions.
 #include "platform/win32/win32_api.h"
 
+#include <optional>
 #include <string>
 
 namespace koropon {
@@ -17,7 +18,12 @@ inline std::u16string FromWide(const wchar_t* text, std::size_t length) {
   return std::u16string(reinterpret_cast<const char16_t*>(text), length);
 }
 
+// Lossy: a character the ANSI code page cannot hold is best-fitted or replaced. For messages
+// and test output only; anything stored goes through ExactAnsi.
 std::string ToAnsi(const std::u16string& text);
 std::u16string FromAnsi(const std::string& bytes);
+// The text in the ANSI code page when every character of it is held there exactly (no
+// best-fit mapping, no default character); nothing when one is not.
+std::optional<std::string> ExactAnsi(const std::u16string& text);
 
 }  // namespace koropon

@@ -156,4 +156,28 @@ std::u16string ScratchFolder::MakeFile(const std::u16string& name) const {
   return file;
 }
 
+std::string ReadBytes(const std::u16string& file) {
+  const HANDLE handle = CreateFileW(Wide(file), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  std::string chunk(1 << 16, '\0');
+  DWORD got = 0;
+  while (ReadFile(handle, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr) && got > 0)
+    bytes.append(chunk.data(), got);
+  CloseHandle(handle);
+  return bytes;
+}
+
+bool WriteBytes(const std::u16string& file, const std::string& bytes) {
+  const HANDLE handle = CreateFileW(Wide(file), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok =
+      WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size();
+  return CloseHandle(handle) && ok;
+}
+
 }  // namespace koropon::test

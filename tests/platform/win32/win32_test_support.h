@@ -67,4 +67,9 @@ class ScratchFolder {
   std::u16string path_;
 };
 
+// A file's whole content as bytes (empty when it cannot be read), and a file made with
+// exactly these bytes.
+std::string ReadBytes(const std::u16string& file);
+bool WriteBytes(const std::u16string& file, const std::string& bytes);
+
 }  // namespace koropon::test

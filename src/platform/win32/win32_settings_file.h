@@ -1,0 +1,46 @@
+#pragma once
+// The settings file as a whole: which form it takes (the ANSI code page, or the Unicode form
+// of the profile functions) and how a write replaces it through a copy beside it, so that a
+// killed or failed write never leaves half a file.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/win32/win32_api.h"
+
+namespace koropon {
+
+struct FileBytes {
+  bool exists = false;
+  DWORD attributes = 0;
+  FILETIME created{};
+  std::string bytes;
+};
+
+// The whole file; an empty one that does not exist; nothing when it exists but cannot be
+// read.
+std::optional<FileBytes> ReadWholeFile(const std::u16string& path);
+
+// A UTF-16 byte-order mark at the start: the profile functions read and write the file in
+// Unicode.
+bool IsUnicodeForm(std::string_view bytes);
+
+// The same lines in the profile functions' Unicode form: UTF-16LE with a byte-order mark,
+// converted from the ANSI code page, every line, comment and line break kept.
+std::string ToUnicodeForm(std::string_view ansi_bytes);
+
+// The copy a write goes through. Its name is fixed, so a copy left by a killed write is
+// overwritten by the next write and never piles up, and is found without listing a folder.
+std::u16string WriteCopyName(const std::u16string& file);
+
+// Writes `bytes` as the whole new content of `path`, on disk when it returns true.
+bool WriteNewFile(const std::u16string& path, std::string_view bytes);
+
+// Flushes a file that another writer (the profile functions) has written, to disk.
+bool FlushToDisk(const std::u16string& path);
+
+// Puts `copy` in the place of `original` in one step, with the attributes (hidden, system,
+// ...) and creation time the original had. On failure the original is as it was.
+bool ReplaceWith(const std::u16string& original, const std::u16string& copy, const FileBytes& was);
+
+}  // namespace koropon
