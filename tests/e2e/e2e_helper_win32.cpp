@@ -4,9 +4,11 @@
 //   drop <path>...  puts the files on the clipboard as CF_HDROP only, as a file manager's
 //                   copy does
 // Exit status 0 on success, 2 when the window is not there, 1 on any other failure.
+// clang-format off
+#include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
+// clang-format on
 
 #include <cstring>
 #include <string>
