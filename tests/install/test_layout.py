@@ -20,11 +20,15 @@ def png_size(path):
     return struct.unpack(">II", data[16:24])
 
 
-def desktop_entry(path):
+def desktop_file(path):
     parser = configparser.ConfigParser(interpolation=None, delimiters=("=",))
     parser.optionxform = str
     parser.read(path, encoding="utf-8")
-    return parser["Desktop Entry"]
+    return parser
+
+
+def desktop_entry(path):
+    return desktop_file(path)["Desktop Entry"]
 
 
 class InstallTree(unittest.TestCase):
@@ -128,6 +132,17 @@ class InstallTree(unittest.TestCase):
                 self.assertEqual(got, want)
         self.assertIn("Comment", entry)
         self.assertIn("Comment[ja]", entry)
+
+    def test_desktop_actions_pop_either_menu(self):
+        # desktop-file-validate (above) checks the groups' form; this, what they run.
+        groups = desktop_file(self.trees["/usr"] / f"share/applications/{ic.APP_ID}.desktop")
+        self.assertEqual(groups["Desktop Entry"]["Actions"], "folders;settings;")
+        for action, name_ja in (("folders", "フォルダメニュー"), ("settings", "設定メニュー")):
+            with self.subTest(action=action):
+                group = groups[f"Desktop Action {action}"]
+                self.assertEqual(group["Exec"].split(), [ic.PROGRAM, f"--{action}"])
+                self.assertEqual(group["Name[ja]"], name_ja)
+                self.assertTrue(group["Name"])
 
 
 class Tarball(unittest.TestCase):

@@ -16,6 +16,7 @@
 #include "platform/qt/qt_instance_lock.h"
 #include "platform/qt/qt_lifetime.h"
 #include "platform/qt/qt_menu_host.h"
+#include "platform/qt/qt_menu_service.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_shell.h"
 #include "platform/qt/qt_startup.h"
@@ -27,6 +28,7 @@
 #include "settings/file_profile.h"
 #include "tray/application.h"
 #include "tray/main_window.h"
+#include "tray/menu_request.h"
 
 namespace {
 
@@ -42,6 +44,8 @@ bool HasDisplay() {
 
 int main(int argc, char** argv) {
   using namespace koropon;
+  const CommandLine command = ParseCommandLine(CommandArguments(argc, argv), false);
+  if (const std::optional<int> status = RefuseCommandLine(command)) return *status;
   if (!HasDisplay()) {
     std::fputs(
         "koropon-navi: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset); "
@@ -68,6 +72,9 @@ int main(int argc, char** argv) {
 
   QtEventPump pump;
   QtMessageBox message_box;
+  QtInstanceLock instance;
+  QtMenuChannel channel;
+  if (command.request && HandOverMenuRequest(*command.request, channel, instance, pump)) return 0;
 
   const QString program_dir = ProgramDirectory();
   AppContext context;
@@ -85,7 +92,6 @@ int main(int argc, char** argv) {
   QtSystemFolders folders;
   QtFileSystem files;
   QtFolderPicker picker;
-  QtInstanceLock instance;
   QtLifetime lifetime;
   // The about window has no parent and no owner: it keeps working after exit. Links need
   // no owner window here, so the one shell serves before and after exit.
@@ -113,6 +119,10 @@ int main(int argc, char** argv) {
     QCoreApplication::quit();
   });
   if (!window.Load()) return 0;  // another instance runs; it has been said
+  QtMenuService menu_service([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
+  if (command.request)
+    menu_service.PopWhenDocked(*command.request,
+                               [&tray] { return tray.Host() != TrayHostKind::None; });
   const int exit_code = QApplication::exec();
   main_ref = nullptr;  // the window goes first; nothing may reach it from here on
   return exit_code;

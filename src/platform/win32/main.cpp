@@ -13,12 +13,14 @@
 #include "platform/win32/win32_instance_lock.h"
 #include "platform/win32/win32_lifetime.h"
 #include "platform/win32/win32_menu_host.h"
+#include "platform/win32/win32_menu_request.h"
 #include "platform/win32/win32_message_box.h"
 #include "platform/win32/win32_profile.h"
 #include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_system_folders.h"
 #include "platform/win32/win32_tray_icon.h"
+#include "tray/command_line.h"
 #include "tray/main_window.h"
 
 namespace {
@@ -35,6 +37,16 @@ HICON LoadIconSized(HINSTANCE instance, int id, int width_metric, int height_met
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace koropon;
+  const CommandLine command = ParseCommandLine(CommandArguments(), true);
+  if (!command.valid) {
+    Win32MessageBox().Show(UsageText(true), kAppTitle);
+    return kUsageExitStatus;
+  }
+  Win32EventPump pump;
+  Win32InstanceLock instance_lock;
+  Win32MenuChannel channel;
+  if (command.request && HandOverMenuRequest(*command.request, channel, instance_lock, pump))
+    return 0;  // the running instance pops the menu
   const ComApartment com;
 
   const HICON normal = LoadIconSized(instance, KOROPON_ICON_TRAY_NORMAL, SM_CXSMICON, SM_CYSMICON);
@@ -51,10 +63,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32Shell shell(owner);
   Win32SystemFolders folders(owner);
   Win32FileSystem files;
-  Win32EventPump pump;
   Win32FolderPicker picker(owner);
   Win32MessageBox message_box;
-  Win32InstanceLock instance_lock;
   Win32Lifetime lifetime(pump);
   // The about window lives without owner: it keeps working after exit, and its link then
   // opens with no owner window either.
@@ -86,11 +96,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         lifetime.Quit();
       },
   });
+  window.SetMenuRequestHandler([&main_window](TrayMenu menu) { main_window.PopupMenu(menu); });
 
   if (!main_window.Load()) return 0;  // another instance runs; the refusal was shown
+  if (command.request) PostMenuRequest(owner, *command.request);
   const int exit_code = pump.Run();
 
   window.SetHandlers({});  // main_window goes first; nothing may reach it from here on
+  window.SetMenuRequestHandler(nullptr);
   main_ref = nullptr;
   return exit_code;
 }

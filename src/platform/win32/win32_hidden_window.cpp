@@ -1,11 +1,13 @@
 #include "platform/win32/win32_hidden_window.h"
 
+#include "platform/win32/win32_menu_request.h"
 #include "platform/win32/win32_tray_icon.h"
 
 namespace koropon {
 
 Win32HiddenWindow::Win32HiddenWindow(HINSTANCE instance, HICON icon, HICON small_icon)
-    : taskbar_created_(RegisterWindowMessageW(L"TaskbarCreated")) {
+    : taskbar_created_(RegisterWindowMessageW(L"TaskbarCreated")),
+      menu_request_(MenuRequestMessage()) {
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof(window_class);
   window_class.lpfnWndProc = WindowProcedure;
@@ -24,6 +26,9 @@ Win32HiddenWindow::Win32HiddenWindow(HINSTANCE instance, HICON icon, HICON small
     // An elevated program would otherwise not hear Explorer's broadcast.
     ChangeWindowMessageFilterEx(window_, taskbar_created_, MSGFLT_ALLOW, nullptr);
   }
+  // The user's shortcut reaches an elevated instance too; the message chooses a menu only.
+  if (window_ != nullptr && menu_request_ != 0)
+    ChangeWindowMessageFilterEx(window_, menu_request_, MSGFLT_ALLOW, nullptr);
 }
 
 Win32HiddenWindow::~Win32HiddenWindow() {
@@ -55,6 +60,12 @@ LRESULT Win32HiddenWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
   }
   if (message == taskbar_created_ && taskbar_created_ != 0) {
     if (handlers_.taskbar_created) handlers_.taskbar_created();
+    return 0;
+  }
+  if (message == menu_request_ && menu_request_ != 0) {
+    const std::optional<TrayMenu> request =
+        MenuRequestFromCode(static_cast<std::uintptr_t>(wparam));
+    if (request && menu_request_handler_) menu_request_handler_(*request);
     return 0;
   }
   if (message == WM_CLOSE) {

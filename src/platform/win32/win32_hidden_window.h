@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/win32/win32_api.h"
+#include "tray/menu_request.h"
 
 namespace koropon {
 
@@ -31,6 +32,10 @@ class Win32HiddenWindow {
   HWND Handle() const { return window_; }
   UINT TaskbarCreatedMessage() const { return taskbar_created_; }
   void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
+  // A menu request from a start with /folders or /settings (or its own start's).
+  void SetMenuRequestHandler(std::function<void(TrayMenu)> handler) {
+    menu_request_handler_ = std::move(handler);
+  }
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -38,7 +43,9 @@ class Win32HiddenWindow {
 
   HWND window_ = nullptr;
   UINT taskbar_created_ = 0;
+  UINT menu_request_ = 0;
   Handlers handlers_;
+  std::function<void(TrayMenu)> menu_request_handler_;
 };
 
 }  // namespace koropon
