@@ -134,9 +134,10 @@ class ExitTest(E2ECase):
 @unittest.skipUnless(BUILD == "linux", "the Linux build's start-up")
 class ClearStartTest(E2ECase):
     def test_display_that_is_gone(self):
-        gone = harness.Display()
-        name = gone.name
-        gone.close()
+        # A display number no test's server takes (theirs are the lowest free ones), so no
+        # other server can come up under the name while this runs.
+        name = ":65000"
+        self.assertFalse(Path(f"/tmp/.X11-unix/X{name[1:]}").exists())
         program = self.program()
         program.expected_status = 1
         program.env["DISPLAY"] = name
