@@ -510,6 +510,8 @@ class Program:
             if self.display.tray_icons():
                 # Another program's icon would pass for this one's.
                 self.proc.kill()
+                self.proc.wait(10)
+                self.expected_status = self.proc.returncode  # ended here, not by itself
                 raise RuntimeError("an icon is already in the tray before the start")
             wait_for(lambda: self.display.tray_icons() or self.proc.poll() is not None,
                      timeout=60, what="the program's tray icon")
