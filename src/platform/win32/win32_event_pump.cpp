@@ -4,18 +4,33 @@
 
 namespace koropon {
 
+Win32EventPump::Win32EventPump() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+
+Win32EventPump::~Win32EventPump() {
+  if (wake_ != nullptr) CloseHandle(wake_);
+}
+
 std::uint32_t Win32EventPump::NowMilliseconds() { return timeGetTime(); }
+
+void Win32EventPump::Wake() {
+  if (wake_ != nullptr) SetEvent(wake_);
+}
 
 void Win32EventPump::WaitForEvents(std::uint32_t timeout_ms) {
   if (quit_code_) {
     // Nothing is handled once the program quits, and the WM_QUIT put back in the queue
-    // would wake every wait at once: sleep out the rest of the pause.
-    Sleep(timeout_ms);
+    // would wake every wait at once: sleep out the rest of the pause, or until a worker's
+    // wake.
+    if (wake_ != nullptr)
+      WaitForSingleObject(wake_, std::min<DWORD>(timeout_ms, INFINITE - 1));
+    else
+      Sleep(timeout_ms);
     return;
   }
   // MWMO_INPUTAVAILABLE: also wake for messages that are queued but were already seen by
   // an earlier peek, or the wait would sleep on input it should dispatch.
-  MsgWaitForMultipleObjectsEx(0, nullptr, std::min<DWORD>(timeout_ms, INFINITE - 1), QS_ALLINPUT,
+  MsgWaitForMultipleObjectsEx(wake_ != nullptr ? 1 : 0, wake_ != nullptr ? &wake_ : nullptr,
+                              std::min<DWORD>(timeout_ms, INFINITE - 1), QS_ALLINPUT,
                               MWMO_INPUTAVAILABLE);
   ProcessPending();
 }
