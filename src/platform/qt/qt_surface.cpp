@@ -1,6 +1,6 @@
 #include "platform/qt/qt_surface.h"
 
-#include <QFontMetricsF>
+#include <QPainter>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
@@ -11,6 +11,16 @@
 #include "about/glyph_fit.h"
 
 namespace koropon {
+namespace {
+
+// The raster operation of each draw mode, with the colour it draws in; `draws` is false for
+// Nop, which leaves the image as it is.
+struct QtLineMode {
+  bool draws = true;
+  QPainter::CompositionMode composition = QPainter::CompositionMode_Source;
+  bool fixed_colour = false;  // Black and White draw their own colour, not the pen's
+  QColor colour;
+};
 
 QtLineMode LineModeFor(DrawMode mode) {
   // D is the image, P (the source) the pen. QPainter's raster operations work on the whole
@@ -52,6 +62,8 @@ QtLineMode LineModeFor(DrawMode mode) {
   }
   return {true, C::CompositionMode_Source, false, {}};
 }
+
+}  // namespace
 
 QtSurface::QtSurface(int width, int height, qreal device_pixel_ratio, QFont font, int pen_width,
                      QColor background)

@@ -59,7 +59,6 @@ void Win32Surface::MakeImage() {
     DeleteObject(previous);
   }
   bitmap_ = bitmap;
-  bits_ = bits;
 }
 
 void Win32Surface::SetDpi(UINT dpi) {
@@ -197,16 +196,6 @@ void Win32Surface::Clear() {
   FillRect(dc_, &all, brush);
   DeleteObject(brush);
   Changed();
-}
-
-COLORREF Win32Surface::Pixel(int x, int y) const {
-  if (bits_ == nullptr || x < 0 || y < 0 || x >= pixel_width_ || y >= pixel_height_)
-    return CLR_INVALID;
-  GdiFlush();  // GDI may batch drawing into a DIB section
-  const auto* row = static_cast<const std::uint8_t*>(bits_) +
-                    static_cast<std::size_t>(y) * static_cast<std::size_t>(pixel_width_) * 4;
-  const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
-  return RGB(p[2], p[1], p[0]);
 }
 
 void Win32Surface::Changed() {

@@ -370,6 +370,28 @@ class RecordingShell : public Shell {
   std::vector<std::u16string> opened;
 };
 
+// The Qt window, keeping what its logic last asked it to show.
+class RecordingView final : public AboutView {
+ public:
+  explicit RecordingView(AboutView& window) : window_(window) {}
+  bool Create(const AboutContent& design, AboutEvents& events) override {
+    rendered = design;
+    return window_.Create(design, events);
+  }
+  void Render(const AboutContent& content) override {
+    rendered = content;
+    window_.Render(content);
+  }
+  Surface& Drawing() override { return window_.Drawing(); }
+  void Show() override { window_.Show(); }
+  void Destroy() override { window_.Destroy(); }
+
+  AboutContent rendered;
+
+ private:
+  AboutView& window_;
+};
+
 QWidget* FindAboutWindow() {
   QWidget* found = nullptr;
   int count = 0;
@@ -386,7 +408,8 @@ TEST(AboutWindowOnQt, OpensDrawsReloadsAndClosesWithEsc) {
   SettingsStore store(profile, u"/opt/koropon", u"ころぽんナビ", u'/');
   const std::u16string file = store.SettingsFile(kNormalIni);
   profile.values[{file, u"データ", u"起動回数"}] = u"7";
-  QtAboutWindow view(TestIcon(), TestIcon());
+  QtAboutWindow window(TestIcon(), TestIcon());
+  RecordingView view(window);
   QtEventPump pump;
   RecordingShell shell, detached;
   int closed = 0;
@@ -411,9 +434,9 @@ TEST(AboutWindowOnQt, OpensDrawsReloadsAndClosesWithEsc) {
 
   profile.values[{file, u"データ", u"起動回数"}] = u"8";
   QTest::mouseClick(ReloadButton(), Qt::LeftButton);
-  EXPECT_EQ(about.Content().count_text, u"8回目の起動です");
+  EXPECT_EQ(view.rendered.count_text, u"8回目の起動です");
   Selector()->triggerAction(QAbstractSlider::SliderToMaximum);
-  EXPECT_EQ(about.Content().banner, BannerPicture::Music);
+  EXPECT_EQ(view.rendered.banner, BannerPicture::Music);
   Save(widget->grab().toImage(), "about-reloaded-music.png");
 
   QTest::keyClick(Selector(), Qt::Key_Escape);
