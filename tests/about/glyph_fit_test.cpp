@@ -27,8 +27,8 @@ TEST(FitGlyph, KeepsTheInkInsideItsCell) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const GlyphPlacement placed = FitGlyph(row.cell_left, row.cell_width, row.ink_left,
-                                           row.ink_width);
+    const GlyphPlacement placed =
+        FitGlyph(row.cell_left, row.cell_width, row.ink_left, row.ink_width);
     EXPECT_DOUBLE_EQ(placed.origin_x, row.expected.origin_x);
     EXPECT_DOUBLE_EQ(placed.scale, row.expected.scale);
     const double left = placed.origin_x + placed.scale * row.ink_left;

@@ -127,9 +127,9 @@ void QtSurface::DrawCharacter(char16_t character, double cell_width) {
     painter.setPen(Qt::black);
     painter.drawText(QPointF(em, em * about_layout::kCellAscent), text);
   }
-  const InkColumns ink = FindInkColumns(reinterpret_cast<const std::uint32_t*>(scratch.constBits()),
-                                        scratch_width, scratch_height,
-                                        static_cast<int>(scratch.bytesPerLine() / 4));
+  const InkColumns ink =
+      FindInkColumns(reinterpret_cast<const std::uint32_t*>(scratch.constBits()), scratch_width,
+                     scratch_height, static_cast<int>(scratch.bytesPerLine() / 4));
 
   QPainter painter(&image_);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);  // plainly, any mode

@@ -16,8 +16,8 @@
 
 #include "about/about_layout.h"
 #include "about/about_texts.h"
-#include "fakes/fake_profile.h"
 #include "about/recording_events.h"
+#include "fakes/fake_profile.h"
 #include "platform/qt/qt_about_window.h"
 #include "platform/qt/qt_event_pump.h"
 #include "settings/settings_store.h"
@@ -134,8 +134,7 @@ TEST_F(QtAboutWindowTest, TabOrderAndTheFocusOnOpening) {
   QWidget* widget = AboutWidget();
   ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
   EXPECT_EQ(widget->focusWidget(), CloseButton());
-  QWidget* order[] = {CloseButton(), Selector(), ReloadButton(),
-                      CloseButton()};
+  QWidget* order[] = {CloseButton(), Selector(), ReloadButton(), CloseButton()};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(::testing::Message() << "tab " << i);
     ASSERT_EQ(widget->focusWidget(), order[i]);
