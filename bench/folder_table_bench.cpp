@@ -21,6 +21,7 @@
 #include "folders/folder_commands.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_system_folders.h"
+#include "platform/qt/posix_disk.h"
 #include "settings/file_profile.h"
 #include "settings/settings_store.h"
 #include "text/utf.h"
@@ -61,7 +62,8 @@ AppContext LinuxContext() {
 
 struct Program {
   AppContext context = LinuxContext();
-  FileProfile profile;
+  PosixDisk disk;
+  FileProfile profile{disk};
   QtSystemFolders folders;
   QtClipboard clipboard;
   testing::FakePorts unused{u'/'};
@@ -72,10 +74,11 @@ struct Program {
   FolderCommands commands{context, store, ports};
 };
 
+// The clipboard entry chosen: the only choice that reads every source, the clipboard too.
 void BM_BuildFolderPaths(benchmark::State& state) {
   Program program;
-  for (auto _ : state) benchmark::DoNotOptimize(program.commands.BuildFolderPaths());
-  const FolderPaths paths = program.commands.BuildFolderPaths();
+  for (auto _ : state) benchmark::DoNotOptimize(program.commands.BuildFolderPaths(13));
+  const FolderPaths paths = program.commands.BuildFolderPaths(13);
   if (paths[8] != u"/home/user/ドキュメント/仕事" || paths[11] != u"/home/user/ダウンロード")
     state.SkipWithError("the custom folders were not read from the settings file");
   if (paths[13] != u"/home/user/写真")

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "platform/qt/posix_disk.h"
 #include "settings/file_profile.h"
 #include "text/utf.h"
 
@@ -62,7 +63,8 @@ void BM_ReadPlain(benchmark::State& state) {
 }
 
 void BM_ReadKey(benchmark::State& state) {
-  koropon::FileProfile profile;
+  koropon::PosixDisk disk;
+  koropon::FileProfile profile(disk);
   const std::u16string file = koropon::FromUtf8(FileOf(state.range(0)).string());
   for (auto _ : state) benchmark::DoNotOptimize(profile.ReadString(u"データ", u"起動回数", file));
   if (profile.ReadString(u"データ", u"起動回数", file).empty())
@@ -77,7 +79,8 @@ void BM_ReadWritePlain(benchmark::State& state) {
 }
 
 void BM_WriteKey(benchmark::State& state) {
-  koropon::FileProfile profile;
+  koropon::PosixDisk disk;
+  koropon::FileProfile profile(disk);
   const std::u16string file = koropon::FromUtf8(FileOf(state.range(0)).string());
   bool odd = false;
   for (auto _ : state) {

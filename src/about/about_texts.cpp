@@ -1,6 +1,5 @@
 #include "about/about_texts.h"
 
-#include "settings/settings_store.h"
 
 namespace koropon {
 namespace {
@@ -23,7 +22,21 @@ std::u16string ReleaseText(int major, int minor, int revision) {
 }
 
 std::u16string LaunchCountText(const std::u16string& stored) {
-  return Decimal(LeadingNumber(stored)) + u"回目の起動です";
+  // The digits themselves, not a number read into some integer type: a hand-edited count
+  // shows as it stands however large it is.
+  std::size_t i = 0;
+  while (i < stored.size() && (stored[i] == u' ' || stored[i] == u'\t')) ++i;
+  const bool negative = i < stored.size() && stored[i] == u'-';
+  if (i < stored.size() && (stored[i] == u'-' || stored[i] == u'+')) ++i;
+  auto digit = [&](std::size_t at) {
+    return at < stored.size() && stored[at] >= u'0' && stored[at] <= u'9';
+  };
+  while (digit(i) && stored[i] == u'0' && digit(i + 1)) ++i;  // leading zeros
+  std::size_t end = i;
+  while (digit(end)) ++end;
+  std::u16string number = end == i ? u"0" : stored.substr(i, end - i);
+  if (negative && number != u"0") number.insert(number.begin(), u'-');
+  return number + u"回目の起動です";
 }
 
 }  // namespace koropon

@@ -26,7 +26,8 @@ std::u16string TitleText(const std::u16string& app_title);
 std::u16string ReleaseText(int major, int minor, int revision);
 
 // The launch count shown for the stored text: its leading decimal number (blanks before it
-// skipped, 0 when it does not begin with one) + "回目の起動です".
+// skipped, 0 when it does not begin with one), written without leading zeros however many
+// digits it has, + "回目の起動です".
 std::u16string LaunchCountText(const std::u16string& stored);
 
 }  // namespace koropon

@@ -1,6 +1,7 @@
 #include "folders/folder_commands.h"
 
 #include "folders/open_target.h"
+#include "text/path_text.h"
 #include "tray/menus.h"
 
 namespace koropon {
@@ -10,7 +11,20 @@ namespace {
 constexpr char16_t kReadmeName[] = u"お読み.txt";
 constexpr std::int32_t kBusyMilliseconds = 1000;
 
+// Why nothing opened, said at the tray icon; the path follows on a line of its own.
+constexpr char16_t kNoFolderMessage[] = u"開くフォルダがありません。";
+constexpr char16_t kNotFoundMessage[] = u"次のフォルダが見つかりません。";
+constexpr char16_t kNoAnswerMessage[] = u"次のフォルダが応答しません。";
+// A notification names the path, but a megabyte from the clipboard is no message.
+constexpr std::size_t kNotifiedPathLimit = 120;
+
 }  // namespace
+
+std::u16string RefusalMessage(const std::u16string& path, FolderAnswer answer) {
+  if (path.empty()) return kNoFolderMessage;
+  return std::u16string(answer == FolderAnswer::NoAnswer ? kNoAnswerMessage : kNotFoundMessage) +
+         u"\n" + Shortened(path, kNotifiedPathLimit);
+}
 
 FolderCommands::FolderCommands(const AppContext& app, SettingsStore& store, Ports ports)
     : app_(app), store_(store), ports_(ports) {}
@@ -19,16 +33,25 @@ void FolderCommands::OpenFolder(std::int16_t index, const OptionMarks& marks) {
   if (index < 0 || index >= kFolderCount) return;
   if (!tray_released_) ports_.tray.Modify(TrayImage::Busy);
   // The table reads the clipboard before the copy step below can replace it.
-  const FolderPaths paths = BuildFolderPaths();
+  const FolderPaths paths = BuildFolderPaths(index);
   const std::u16string& path = paths[static_cast<std::size_t>(index)];
   bool open = true;
   if (marks.copy_path) {
     ports_.clipboard.SetText(path);
     open = marks.always_open;
   }
-  const std::u16string target = FolderToOpen(path, app_.separator);
-  if (open && MayOpenFolder(target, app_.separator, ports_.files))
-    ports_.shell.Execute(marks.explorer ? ShellVerb::Explore : ShellVerb::Default, target);
+  if (open) {
+    // Only an absolute path naming an existing folder reaches the shell; the check runs off
+    // this thread, and a folder that does not answer in time counts as not found.
+    const std::u16string target = FolderToOpen(path, app_.separator);
+    const FolderAnswer answer = IsAbsolutePath(target, app_.separator)
+                                    ? CheckFolder(ports_.files, ports_.pump, target)
+                                    : FolderAnswer::NotFolder;
+    if (answer == FolderAnswer::Folder)
+      ports_.shell.Execute(marks.explorer ? ShellVerb::Explore : ShellVerb::Default, target);
+    else if (!tray_released_)
+      ports_.tray.Notify(app_.title, RefusalMessage(target, answer));
+  }
   WaitMilliseconds(ports_.pump, kBusyMilliseconds);
   // Exit may have come during the pause; the icon is then gone and stays gone.
   if (!tray_released_) ports_.tray.Modify(TrayImage::Normal);

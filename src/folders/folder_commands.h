@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "folders/folder_check.h"
 #include "settings/settings_store.h"
 #include "tray/application.h"
 
 namespace koropon {
 
 inline constexpr int kFolderCount = 14;
+inline constexpr std::int16_t kClipboardFolderIndex = 13;
 using FolderPaths = std::array<std::u16string, kFolderCount>;
 
 // The three option marks as they stand at the moment of a click.
@@ -22,6 +24,10 @@ struct OptionMarks {
 // Entry 13: the folder of the path on the clipboard.
 std::u16string ClipboardFolder(const std::u16string& clipboard_text, char16_t separator);
 
+// The notification for a folder the open check refused: the reason and the path (its first
+// 120 characters), or that there was no folder at all.
+std::u16string RefusalMessage(const std::u16string& path, FolderAnswer answer);
+
 // Pauses for `ms` milliseconds while the event pump keeps the program responsive.
 void WaitMilliseconds(EventPump& pump, std::int32_t ms);
 
@@ -29,8 +35,10 @@ class FolderCommands {
  public:
   FolderCommands(const AppContext& app, SettingsStore& store, Ports ports);
 
-  // All fourteen entries, in index order, afresh.
-  FolderPaths BuildFolderPaths();
+  // All fourteen entries for a click on entry `chosen`, in index order, afresh. The
+  // clipboard is read only when its own entry (13) is chosen: no other entry waits for a
+  // clipboard owner; entry 13 stays empty otherwise.
+  FolderPaths BuildFolderPaths(std::int16_t chosen);
   // The folder command for entry `index` (0..13) of the folder menu.
   void OpenFolder(std::int16_t index, const OptionMarks& marks);
   // The Control Panel (3) or the Recycle Bin (10); other indexes do nothing.

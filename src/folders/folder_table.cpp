@@ -23,7 +23,7 @@ std::u16string ClipboardFolder(const std::u16string& clipboard_text, char16_t se
   return text;
 }
 
-FolderPaths FolderCommands::BuildFolderPaths() {
+FolderPaths FolderCommands::BuildFolderPaths(std::int16_t chosen) {
   FolderPaths paths;
   paths[0] = ports_.folders.WindowsFolder();
   paths[1] = ports_.folders.SystemFolder();
@@ -33,7 +33,8 @@ FolderPaths FolderCommands::BuildFolderPaths() {
   for (int n = 1; n <= 4; ++n)
     paths[i++] = store_.ReadIniString(kSectionFolders, CustomFolderKey(n), kNormalIni, u"");
   paths[12] = app_.program_dir;
-  paths[13] = ClipboardFolder(ports_.clipboard.GetText(), app_.separator);
+  if (chosen == kClipboardFolderIndex)
+    paths[kClipboardFolderIndex] = ClipboardFolder(ports_.clipboard.GetText(), app_.separator);
   return paths;
 }
 

@@ -14,6 +14,9 @@ class EventPump {
   virtual void WaitForEvents(std::uint32_t timeout_ms) = 0;
   // Processes the events already pending, without waiting.
   virtual void ProcessPending() = 0;
+  // Safe from any thread: ends the WaitForEvents calls in progress early (a wait nested in
+  // another one ends both). A wake with no wait in progress may end the next one early.
+  virtual void Wake() = 0;
 };
 
 }  // namespace koropon

@@ -4,25 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string_view>
 
+#include "settings/utf8_path.h"
 #include "text/utf.h"
 
 namespace koropon {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Paths reach the C library as UTF-8 bytes (the Linux file-name encoding) and the
-// filesystem library as char8_t text, which it reads as UTF-8 on every system.
-fs::path ToPath(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-std::string FromPath(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 enum class ReadResult { kRead, kMissing, kFailed };
 
@@ -58,59 +48,10 @@ ReadResult ReadWhole(const std::string& name, std::string& content) {
   return read ? ReadResult::kRead : ReadResult::kFailed;
 }
 
-bool WriteWhole(std::FILE* file, std::string_view content) {
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  ok = std::fflush(file) == 0 && ok;
-  ok = !std::ferror(file) && ok;
-  return std::fclose(file) == 0 && ok;
-}
-
-constexpr std::string_view kTempSuffix = ".tmp";
-constexpr std::size_t kTempDigits = 16;
-
-// ".<name>.<16 hex digits>.tmp": hidden, beside the settings file, and recognisable as
-// this file's own when a killed writer left it behind.
-std::string TempName(const std::string& leaf, std::uint64_t random) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string name = "." + leaf + ".";
-  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(kHex[(random >> shift) & 0xF]);
-  name.append(kTempSuffix);
-  return name;
-}
-
-bool IsTempOf(const std::string& candidate, const std::string& leaf) {
-  const std::size_t prefix = leaf.size() + 2;
-  if (candidate.size() != prefix + kTempDigits + kTempSuffix.size()) return false;
-  if (candidate.compare(0, prefix, "." + leaf + ".") != 0) return false;
-  if (candidate.compare(prefix + kTempDigits, kTempSuffix.size(), kTempSuffix) != 0) return false;
-  for (std::size_t i = prefix; i < prefix + kTempDigits; ++i) {
-    const char c = candidate[i];
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
-// The file a write replaces, with its status: a symbolic link's target, so that the link
-// stays a link.
-fs::path WriteTarget(const fs::path& path, fs::file_status& status) {
-  std::error_code error;
-  status = fs::symlink_status(path, error);
-  if (!fs::is_symlink(status)) return path;
-  fs::path target = fs::canonical(path, error);
-  if (error) {
-    const fs::path link = fs::read_symlink(path, error);  // dangling: the write creates it
-    if (error) return path;
-    target = link.is_absolute() ? link : path.parent_path() / link;
-  }
-  status = fs::status(target, error);
-  return target;
-}
-
 }  // namespace
 
-FileProfile::FileProfile(ProfileDialect dialect, std::chrono::seconds stale_after)
-    : engine_(dialect), stale_after_(stale_after) {}
+FileProfile::FileProfile(Disk& disk, ProfileDialect dialect, std::chrono::seconds stale_after)
+    : disk_(disk), engine_(dialect), stale_after_(stale_after) {}
 
 std::u16string FileProfile::ReadString(const std::u16string& section, const std::u16string& key,
                                        const std::u16string& file) {
@@ -118,76 +59,6 @@ std::u16string FileProfile::ReadString(const std::u16string& section, const std:
   if (ReadWhole(ToUtf8(file), content) != ReadResult::kRead) return {};
   const std::optional<std::string> value = engine_.Find(content, ToUtf8(section), ToUtf8(key));
   return value ? FromUtf8(*value) : std::u16string();
-}
-
-bool FileProfile::WriteString(const std::u16string& section, const std::u16string& key,
-                              const std::u16string& value, const std::u16string& file) {
-  fs::file_status status;
-  const fs::path target = WriteTarget(ToPath(ToUtf8(file)), status);
-  const std::string target_name = FromPath(target);
-  std::error_code error;
-  const bool exists = fs::exists(status);
-  if (exists && !fs::is_regular_file(status)) return false;
-
-  std::string content;
-  if (exists) {
-    // The rename would replace a file that may not be written: ask the system first, by
-    // opening it for writing without writing anything, and read it through that handle.
-    std::FILE* old_file = std::fopen(target_name.c_str(), "r+b");
-    if (!old_file) return false;
-    const std::uintmax_t size = fs::file_size(target, error);
-    const bool read = !error && ReadOpen(old_file, size, content);
-    std::fclose(old_file);
-    if (!read) return false;
-  }
-  const std::optional<std::string> updated =
-      engine_.Set(content, ToUtf8(section), ToUtf8(key), ToUtf8(value));
-  if (!updated) return false;
-
-  // Exclusive creation makes the name this writer's own, however many write at once.
-  const std::string leaf = FromPath(target.filename());
-  std::random_device random;
-  fs::path temp;
-  std::FILE* out = nullptr;
-  for (int attempt = 0; attempt < 8 && !out; ++attempt) {
-    const std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) ^ random();
-    temp = target.parent_path() / ToPath(TempName(leaf, bits));
-    out = std::fopen(FromPath(temp).c_str(), "wbx");
-    if (!out && errno != EEXIST) return false;
-  }
-  if (!out) return false;
-  auto give_up = [&] {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return false;
-  };
-  // The old permissions before any byte is written, so the text is never readable by more
-  // users than the old file allowed.
-  if (exists) {
-    fs::permissions(temp, status.permissions(), fs::perm_options::replace, error);
-    if (error) {
-      std::fclose(out);
-      return give_up();
-    }
-  }
-  if (!WriteWhole(out, *updated)) return give_up();
-  if (fs::file_size(temp, error) != updated->size() || error) return give_up();
-  fs::rename(temp, target, error);
-  if (error) return give_up();
-
-  if (swept_.insert(file).second) {
-    // Leftovers of writers killed before their rename, old enough to be no one's now.
-    const auto deadline = fs::file_time_type::clock::now() - stale_after_;
-    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-      std::error_code ignored;
-      if (IsTempOf(FromPath(it->path().filename()), leaf) &&
-          it->last_write_time(ignored) < deadline && !ignored) {
-        fs::remove(it->path(), ignored);
-      }
-    }
-  }
-  return true;
 }
 
 }  // namespace koropon

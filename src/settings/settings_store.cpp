@@ -11,6 +11,36 @@ std::u16string CustomFolderKey(int n) {
   return u"カスタム" + std::u16string(1, static_cast<char16_t>(u'0' + n));
 }
 
+namespace {
+
+// The power of ten of a number that no double can hold, from its digits and its exponent:
+// negative for a fraction too small to show (0.000…1, or 1e-400), otherwise too large.
+long long Magnitude(const std::string& number) {
+  const std::size_t point = number.find('.');
+  const std::size_t mark = number.find('e');
+  const std::size_t mantissa_end = mark == std::string::npos ? number.size() : mark;
+  const std::size_t first = number.find_first_not_of("0.", 0);
+  if (first == std::string::npos || first >= mantissa_end) return -1;  // all zeros
+  const std::size_t integer_end =
+      point == std::string::npos || point > mantissa_end ? mantissa_end : point;
+  // The first non-zero digit stands at 10^order.
+  long long order = first < integer_end ? static_cast<long long>(integer_end - first) - 1
+                                        : -static_cast<long long>(first - integer_end);
+  if (mark != std::string::npos) {
+    long long exponent = 0;
+    const bool minus = number[mark + 1] == '-';
+    for (std::size_t i = mark + 1; i < number.size(); ++i) {
+      if (number[i] < '0' || number[i] > '9') continue;
+      // Far beyond any double's range either way; saturating keeps the sum from overflowing.
+      if (exponent < 1000000000) exponent = exponent * 10 + (number[i] - '0');
+    }
+    order += minus ? -exponent : exponent;
+  }
+  return order;
+}
+
+}  // namespace
+
 std::int16_t LeadingNumber(const std::u16string& text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
@@ -45,10 +75,7 @@ std::int16_t LeadingNumber(const std::u16string& text) {
   }
   double value = 0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    // Either far too large or a tiny fraction: an exponent with a minus sign is the latter.
-    value = number.find("e-") != std::string::npos ? 0.0 : HUGE_VAL;
-  }
+  if (error == std::errc::result_out_of_range) value = Magnitude(number) < 0 ? 0.0 : HUGE_VAL;
   if (negative) value = -value;
   if (value >= 32767.0) return 32767;
   if (value <= -32768.0) return -32768;

@@ -57,4 +57,15 @@ std::u16string LeafName(const std::u16string& path, char16_t separator) {
   return path.substr(static_cast<std::size_t>(p));
 }
 
+std::u16string Shortened(const std::u16string& text, std::size_t limit) {
+  std::size_t end = 0;
+  for (std::size_t kept = 0; kept < limit && end < text.size(); ++kept) {
+    const bool pair = text[end] >= 0xD800 && text[end] < 0xDC00 && end + 1 < text.size() &&
+                      text[end + 1] >= 0xDC00 && text[end + 1] < 0xE000;
+    end += pair ? 2 : 1;
+  }
+  if (end >= text.size()) return text;
+  return text.substr(0, end) + u"…";
+}
+
 }  // namespace koropon

@@ -22,4 +22,8 @@ std::u16string ParentPath(const std::u16string& path, char16_t separator);
 // The part of `path` after its last `separator`; the whole path when there is none.
 std::u16string LeafName(const std::u16string& path, char16_t separator);
 
+// At most `limit` characters of `text` (a surrogate pair counts as one), then "…" when
+// something was left out; the text unchanged when it fits. Only the kept part is scanned.
+std::u16string Shortened(const std::u16string& text, std::size_t limit);
+
 }  // namespace koropon

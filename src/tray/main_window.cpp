@@ -53,6 +53,11 @@ void MainWindow::ApplyCustomCaptions() {
   }
 }
 
+const Menu& MainWindow::RefreshFolderMenu() {
+  GreyAbsentFolders();
+  return folder_menu_;
+}
+
 void MainWindow::GreyAbsentFolders() {
   std::int16_t index = 3;
   for (std::uint8_t folder : kSpecialFolderOfEntry) {

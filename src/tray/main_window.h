@@ -48,6 +48,9 @@ class MainWindow {
   void Unload();
   // The about window was closed.
   void OnAboutClosed();
+  // The folder menu about to be shown, its greyed entries decided afresh from what exists
+  // now. Every popup of it goes through here (a host that shows the menu by itself too).
+  const Menu& RefreshFolderMenu();
 
   MainState State() const { return state_; }
   const Menu& FolderMenu() const { return folder_menu_; }

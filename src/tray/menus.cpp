@@ -11,6 +11,14 @@ namespace {
 
 char16_t Digit(int n) { return static_cast<char16_t>(u'0' + n); }
 
+// A caption shows this much of a custom folder's leaf name: a hand-edited value of
+// megabytes must not reach the native menu at every popup.
+constexpr std::size_t kCaptionLeafLimit = 64;
+
+std::u16string CaptionLeaf(const std::u16string& path, char16_t separator) {
+  return Shortened(LeafName(path, separator), kCaptionLeafLimit);
+}
+
 MenuEntry Member(const char16_t* name, std::int16_t index, std::u16string caption) {
   return MenuEntry{name, index, std::move(caption)};
 }
@@ -77,12 +85,12 @@ MenuEntry* FindEntry(Menu& menu, const std::u16string& name, std::optional<std::
 }
 
 std::u16string CustomFolderCaption(int n, const std::u16string& path, char16_t separator) {
-  const std::u16string leaf = LeafName(path, separator);
+  const std::u16string leaf = CaptionLeaf(path, separator);
   return (leaf.empty() ? u"未設定" + std::u16string(1, Digit(n)) : leaf) + u"[任意設定]";
 }
 
 std::u16string CustomSettingsCaption(int n, const std::u16string& path, char16_t separator) {
-  const std::u16string leaf = LeafName(path, separator);
+  const std::u16string leaf = CaptionLeaf(path, separator);
   return (leaf.empty() ? u"任意フォルダ" + std::u16string(1, Digit(n)) : leaf) + u"[設定/変更]";
 }
 

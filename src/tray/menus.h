@@ -47,9 +47,10 @@ MenuEntry* FindEntry(Menu& menu, const std::u16string& name,
 const MenuEntry* FindEntry(const Menu& menu, const std::u16string& name,
                            std::optional<std::int16_t> index = std::nullopt);
 
-// The captions of custom folder n (1..4) made from its stored path: the leaf name followed
-// by [任意設定] in the folder menu and [設定/変更] in the settings menu; an empty leaf gives
-// 未設定n[任意設定] and 任意フォルダn[設定/変更].
+// The captions of custom folder n (1..4) made from its stored path: the leaf name (its first
+// 64 characters and "…" when longer) followed by [任意設定] in the folder menu and
+// [設定/変更] in the settings menu; an empty leaf gives 未設定n[任意設定] and
+// 任意フォルダn[設定/変更].
 std::u16string CustomFolderCaption(int n, const std::u16string& path, char16_t separator);
 std::u16string CustomSettingsCaption(int n, const std::u16string& path, char16_t separator);
 // Sets both captions of custom folder n, the folder menu's first.

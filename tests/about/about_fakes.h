@@ -125,6 +125,7 @@ class PassPump : public EventPump {
   explicit PassPump(EventLog& log) : log_(log) {}
   std::uint32_t NowMilliseconds() override { return 0; }
   void WaitForEvents(std::uint32_t) override { log_.Add("pump.wait"); }
+  void Wake() override {}
   void ProcessPending() override {
     log_.Add("pump.pending");
     if (during_pass) {

@@ -44,7 +44,11 @@ TEST(AboutTexts, LaunchCountTakesTheLeadingNumberOfTheStoredText) {
       {u"12abc", u"12回目の起動です"},    {u" 7", u"7回目の起動です"},
       {u"abc", u"0回目の起動です"},       {u"007", u"7回目の起動です"},
       {u"-3", u"-3回目の起動です"},       {u"32767", u"32767回目の起動です"},
-      {u"99999", u"32767回目の起動です"}, {u"1,234", u"1回目の起動です"},
+      {u"99999", u"99999回目の起動です"}, {u"1,234", u"1回目の起動です"},
+      {u"-0", u"0回目の起動です"},        {u"+5", u"5回目の起動です"},
+      {u"2.9", u"2回目の起動です"},       {u"\t0042回", u"42回目の起動です"},
+      {u"- 5", u"0回目の起動です"},       {u"１２", u"0回目の起動です"},
+      {std::u16string(30, u'9'), std::u16string(30, u'9') + u"回目の起動です"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(Show(LaunchCountText(row.stored)), Show(row.shown))

@@ -2,6 +2,7 @@
 // One log that every fake port writes to, so a test can check the order of calls across
 // ports. Each event is "port.call argument…" in UTF-8, readable in a failure message.
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,11 +12,15 @@
 
 namespace koropon::testing {
 
+// Adding is safe from any thread: a fake port may be called on a worker.
 class EventLog {
  public:
-  void Add(std::string event) { events_.push_back(std::move(event)); }
+  void Add(std::string event) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(std::move(event));
+  }
   void Add(std::string_view call, std::u16string_view argument) {
-    events_.push_back(std::string(call) + " " + ToUtf8(argument));
+    Add(std::string(call) + " " + ToUtf8(argument));
   }
 
   const std::vector<std::string>& All() const { return events_; }
@@ -34,6 +39,7 @@ class EventLog {
   void Clear() { events_.clear(); }
 
  private:
+  std::mutex mutex_;
   std::vector<std::string> events_;
 };
 

@@ -15,6 +15,7 @@ namespace koropon::testing {
 struct FakePorts {
   explicit FakePorts(char16_t separator = u'\\') {
     profile.log = &log;
+    files.on_call = [this] { pump.WorkerStarted(); };
     app.separator = separator;
     app.program_dir = separator == u'\\' ? u"C:\\Program" : u"/opt/koropon";
     app.settings_dir = app.program_dir;

@@ -42,6 +42,9 @@ class FakeTrayIcon : public TrayIcon {
     shown = false;
     return true;
   }
+  void Notify(const std::u16string& title, const std::u16string& text) override {
+    log_.Add("tray.notify", title + u" | " + text);
+  }
 
   bool shown = false;
   TrayImage image = TrayImage::Normal;

@@ -54,8 +54,17 @@ TEST(FolderCommand, TruthTable) {
     FolderCommands commands(fakes.app, store, fakes.ports());
     commands.OpenFolder(12, row.marks);
     EXPECT_EQ(Effects(fakes.log), Framed(row.middle));
+    // The folder is looked at only when it is to be opened.
+    EXPECT_EQ(fakes.log.Count("files."), row.middle.back() == copy ? 0 : 1);
     EXPECT_EQ(fakes.pump.now, 1000u);
   }
+}
+
+// The notification of a refused folder, as the user reads it.
+std::string Refused(const std::u16string& path) {
+  if (path.empty()) return "tray.notify ころぽんナビ | 開くフォルダがありません。";
+  const std::u16string shown = path.size() > 120 ? path.substr(0, 120) + u"…" : path;
+  return "tray.notify ころぽんナビ | 次のフォルダが見つかりません。\n" + ToUtf8(shown);
 }
 
 struct HostileRow {
@@ -79,7 +88,8 @@ void CheckHostile(char16_t separator, const std::vector<HostileRow>& rows) {
       std::vector<std::string> middle;
       // The copy step takes the entry as it is, whole.
       if (copy) middle.push_back("clipboard.set " + ToUtf8(row.stored));
-      if (row.opened) middle.push_back("shell.execute Default " + ToUtf8(row.stored));
+      middle.push_back(row.opened ? "shell.execute Default " + ToUtf8(row.stored)
+                                  : Refused(row.stored));
       EXPECT_EQ(Effects(fakes.log), Framed(middle));
     }
   }
@@ -139,17 +149,17 @@ TEST(FolderCommand, OnlyExistingAbsoluteDirectoriesReachTheShellOnLinux) {
 TEST(FolderCommand, ClipboardTextIsNeverOpenedUnlessAFolder) {
   struct Row {
     const char16_t* clipboard;
-    const char* opened;  // null: nothing
+    std::string effect;
   };
   const Row rows[] = {
-      {u"https://example.com/index.html", nullptr},
-      {u"ms-settings:", nullptr},
+      {u"https://example.com/index.html", Refused(u"")},  // no separator: no folder at all
+      {u"ms-settings:", Refused(u"ms-settings:")},
       {u"C:\\Windows\\notepad.exe", "shell.execute Default C:\\Windows"},
-      {u"\"C:\\Program Files\\app\\app.exe\" --flag", nullptr},
-      {u"calc", nullptr},
+      {u"\"C:\\Program Files\\app\\app.exe\" --flag", Refused(u"C:\\Program Files\\app")},
+      {u"calc", Refused(u"calc")},
       // A file at a drive's root: the rule gives "E:", which opens the root when it exists.
       {u"E:\\setup.exe", "shell.execute Default E:\\"},
-      {u"Q:\\setup.exe", nullptr},
+      {u"Q:\\setup.exe", Refused(u"Q:\\")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(ToUtf8(row.clipboard));
@@ -158,8 +168,7 @@ TEST(FolderCommand, ClipboardTextIsNeverOpenedUnlessAFolder) {
     p.fakes.clipboard.text = row.clipboard;
     p.Start();
     p.Choose(u"ころぽん", 13);
-    EXPECT_EQ(Effects(p.fakes.log), Framed(row.opened ? std::vector<std::string>{row.opened}
-                                                      : std::vector<std::string>{}));
+    EXPECT_EQ(Effects(p.fakes.log), Framed({row.effect}));
   }
   // A megabyte of text, and binary data read as text.
   for (std::u16string text :
@@ -171,6 +180,97 @@ TEST(FolderCommand, ClipboardTextIsNeverOpenedUnlessAFolder) {
     EXPECT_EQ(p.fakes.log.Count("shell."), 0);
     EXPECT_EQ(p.fakes.log.Count("tray.modify"), 2);
   }
+}
+
+TEST(FolderCommand, RefusalNamesThePathBriefly) {
+  struct Row {
+    std::u16string path;
+    FolderAnswer answer;
+    std::u16string text;
+  };
+  const std::u16string x120(120, u'x');
+  std::u16string astral;
+  for (int i = 0; i < 120; ++i) astral += u"𠮷";
+  const Row rows[] = {
+      {u"", FolderAnswer::NotFolder, u"開くフォルダがありません。"},
+      {u"", FolderAnswer::NoAnswer, u"開くフォルダがありません。"},
+      {u"D:\\gone", FolderAnswer::NotFolder, u"次のフォルダが見つかりません。\nD:\\gone"},
+      {u"\\\\nas\\share", FolderAnswer::NoAnswer, u"次のフォルダが応答しません。\n\\\\nas\\share"},
+      {u"/" + x120, FolderAnswer::NotFolder,
+       u"次のフォルダが見つかりません。\n/" + x120.substr(1) + u"…"},
+      {astral, FolderAnswer::NotFolder, u"次のフォルダが見つかりません。\n" + astral},
+      {astral + u"z", FolderAnswer::NotFolder, u"次のフォルダが見つかりません。\n" + astral + u"…"},
+      {std::u16string(1 << 20, u'a'), FolderAnswer::NotFolder,
+       u"次のフォルダが見つかりません。\n" + std::u16string(120, u'a') + u"…"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(&row - rows);
+    EXPECT_EQ(ToUtf8(RefusalMessage(row.path, row.answer)), ToUtf8(row.text));
+  }
+}
+
+TEST(FolderCommand, CopyingWithoutOpeningChecksAndSaysNothing) {
+  FakePorts fakes;
+  fakes.Store(u"フォルダ", u"カスタム1", u"D:\\gone");
+  SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
+  FolderCommands commands(fakes.app, store, fakes.ports());
+  commands.OpenFolder(8, OptionMarks{false, true, false});
+  EXPECT_EQ(Effects(fakes.log), Framed({"clipboard.set D:\\gone"}));
+  EXPECT_EQ(fakes.log.Count("files."), 0);
+}
+
+// The open check runs on a worker; these folders answer late or never.
+TEST(FolderCheck, ASlowFolderIsWaitedForThroughThePump) {
+  FakePorts fakes;
+  fakes.Store(u"フォルダ", u"カスタム1", u"\\\\nas\\slow");
+  fakes.files.directories = {u"\\\\nas\\slow"};
+  fakes.files.slow = {u"\\\\nas\\slow"};
+  SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
+  FolderCommands commands(fakes.app, store, fakes.ports());
+  commands.OpenFolder(8, OptionMarks{});
+  // The answer ended the wait early: no time passed in the fake world besides the pause.
+  EXPECT_EQ(Effects(fakes.log), Framed({"shell.execute Default \\\\nas\\slow"}));
+  EXPECT_EQ(fakes.pump.now, 1000u);
+}
+
+TEST(FolderCheck, AFolderThatNeverAnswersCountsAsNotFoundAndTheMenusStayUsable) {
+  TestProgram p;
+  p.fakes.Store(u"フォルダ", u"カスタム1", u"\\\\nas\\hung");
+  p.fakes.files.directories = {u"\\\\nas\\hung", u"C:\\WINDOWS"};
+  p.fakes.files.hanging = {u"\\\\nas\\hung"};
+  p.fakes.pump.worker_wait_ms = 100;  // real time given to an answer that never comes
+  p.Start();
+  // While the check waits, the user opens the folder menu again and picks another entry.
+  p.fakes.menus.answers = {MenuChoice{u"ころぽん", 0}};
+  p.fakes.pump.events = {[&] { p.window.OnTrayMessage(516); }};
+  p.Choose(u"ころぽん", 8);
+  const std::vector<std::string> expected = {
+      "tray.modify Busy",
+      "pump.wait 3000",  // the check's budget, in which the user opens the menu
+      "menus.popup めいん",
+      "tray.modify Busy",
+      "shell.execute Default C:\\WINDOWS",
+      "pump.wait 1000",
+      "tray.modify Normal",
+      "pump.wait 1990",  // the rest of the budget
+      "tray.notify ころぽんナビ | 次のフォルダが応答しません。\n\\\\nas\\hung",
+      "pump.wait 1000",
+      "tray.modify Normal",
+  };
+  EXPECT_EQ(p.fakes.log.Matching({"tray.", "shell.", "pump.", "menus."}), expected);
+  EXPECT_EQ(p.fakes.pump.now, 4000u);
+}
+
+TEST(FolderCheck, ExitDuringTheWaitSaysNothingAfterwards) {
+  TestProgram p(u'/');
+  p.fakes.Store(u"フォルダ", u"カスタム1", u"/nas/hung");
+  p.fakes.files.hanging = {u"/nas/hung"};
+  p.fakes.pump.worker_wait_ms = 100;
+  p.Start();
+  p.fakes.pump.events = {[&] { p.Choose(u"終了"); }};
+  p.Choose(u"ころぽん", 8);
+  EXPECT_EQ(p.fakes.log.Matching({"tray.", "shell.", "lifetime."}),
+            (std::vector<std::string>{"tray.modify Busy", "tray.delete", "lifetime.quit"}));
 }
 
 TEST(FolderCommand, SecondCommandInsideThePauseRunsToItsEnd) {

@@ -74,7 +74,7 @@ TEST(FolderTable, EveryEntryInIndexOrder) {
   fakes.folders.special.erase(6);  // the shell resolves no favourites
   SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
   FolderCommands commands(fakes.app, store, fakes.ports());
-  const FolderPaths paths = commands.BuildFolderPaths();
+  const FolderPaths paths = commands.BuildFolderPaths(13);
   const FolderPaths expected = {
       u"C:\\WINDOWS",
       u"C:\\WINDOWS\\system32",
@@ -110,17 +110,28 @@ TEST(FolderTable, EveryEntryInIndexOrder) {
   EXPECT_EQ(fakes.log.All(), order);
 }
 
-TEST(FolderTable, ChoosingEntryZeroStillReadsEverySource) {
-  TestProgram p;
-  p.fakes.files.directories = {u"C:\\WINDOWS"};
-  p.Start();
-  p.fakes.profile.calls.clear();
-  p.Choose(u"ころぽん", 0);
-  EXPECT_EQ(p.fakes.profile.Reads(), 4);
-  EXPECT_EQ(p.fakes.log.Count("clipboard.get"), 1);
-  EXPECT_EQ(p.fakes.log.Count("folders."), 8);
+TEST(FolderTable, OnlyTheClipboardEntryReadsTheClipboard) {
+  // Any other entry must not wait for a clipboard owner that may not answer.
+  for (std::int16_t index = 0; index < kFolderCount; ++index) {
+    SCOPED_TRACE(index);
+    TestProgram p;
+    p.fakes.clipboard.text = u"C:\\Data\\a.txt";
+    p.Start();
+    p.fakes.profile.calls.clear();
+    p.Choose(u"ころぽん", index);
+    EXPECT_EQ(p.fakes.profile.Reads(), 4);  // every custom folder, whichever entry
+    EXPECT_EQ(p.fakes.log.Count("folders."), 8);
+    EXPECT_EQ(p.fakes.log.Count("clipboard.get"), index == 13 ? 1 : 0);
+  }
+  FakePorts fakes;
+  fakes.clipboard.text = u"C:\\Data\\a.txt";
+  SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
+  FolderCommands commands(fakes.app, store, fakes.ports());
+  EXPECT_EQ(commands.BuildFolderPaths(0)[13], u"");
+  EXPECT_EQ(commands.BuildFolderPaths(13)[13], u"C:\\Data");
   // The clipboard is read before anything could be copied to it.
-  p.fakes.log.Clear();
+  TestProgram p;
+  p.Start();
   p.fakes.clipboard.text = u"C:\\Data\\a.txt";
   p.Choose(u"フルパスをコピー");
   p.Choose(u"ころぽん", 13);

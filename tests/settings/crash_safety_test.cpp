@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "platform/qt/posix_disk.h"
 #include "settings/file_profile.h"
 #include "settings/profile_engine.h"
 #include "settings/temp_dir.h"
@@ -58,7 +59,8 @@ class WriteSequence {
 };
 
 [[noreturn]] void WriteForever(const fs::path& file, unsigned seed) {
-  FileProfile profile(ProfileDialect{}, std::chrono::seconds(0));
+  PosixDisk disk;
+  FileProfile profile(disk, ProfileDialect{}, std::chrono::seconds(0));
   WriteSequence writes(seed);
   const std::u16string path = FromUtf8(file.string());
   for (;;) {
@@ -125,7 +127,8 @@ TEST(CrashSafety, KilledWritersLeaveOneOfTheirStates) {
   EXPECT_GT(rounds_with_writes, 0) << "no writer got as far as one write: the test saw nothing";
 
   // The next writer's first write removes what the kills left.
-  FileProfile profile(ProfileDialect{}, std::chrono::seconds(0));
+  PosixDisk disk;
+  FileProfile profile(disk, ProfileDialect{}, std::chrono::seconds(0));
   ASSERT_TRUE(profile.WriteString(u"データ", u"起動回数", u"2", FromUtf8(file.string())));
   EXPECT_TRUE(TempFiles(dir.path()).empty());
 }

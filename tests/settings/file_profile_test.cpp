@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/qt/posix_disk.h"
 #include "settings/settings_store.h"
 #include "settings/temp_dir.h"
 #include "text/utf.h"
@@ -34,7 +35,8 @@ class FileProfileTest : public ::testing::Test {
   fs::path File() const { return dir_.path() / "ころぽんナビ.ini"; }
 
   TempDir dir_;
-  FileProfile profile_;
+  PosixDisk disk_;
+  FileProfile profile_{disk_};
   SettingsStore store_ = StoreIn(dir_.path());
 };
 

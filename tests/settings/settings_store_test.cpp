@@ -29,7 +29,7 @@ TEST_F(StoreTest, SelectorNamesTheProgramsFileOnlyWhenExact) {
 
 TEST_F(StoreTest, IntegerReads) {
   struct Row {
-    const char16_t* stored;
+    std::u16string stored;
     std::int16_t result;
   };
   const Row rows[] = {
@@ -42,6 +42,11 @@ TEST_F(StoreTest, IntegerReads) {
       // Out of the 16-bit range: the nearest end, never a wrap.
       {u"32768", 32767}, {u"99999999999999999999", 32767}, {u"-40000", -32768},
       {u"1e400", 32767}, {u"-1e400", -32768}, {u"1e-400", 0}, {u"32767.5", 32767},
+      // Beyond a double's range, told apart by the number's size, not by its exponent's sign.
+      {u"0." + std::u16string(400, u'0') + u"1", 0}, {u"-0." + std::u16string(400, u'0') + u"1", 0},
+      {u"1" + std::u16string(400, u'0'), 32767},     {u"-1" + std::u16string(400, u'0'), -32768},
+      {u"100e-402", 0},  {u"0.00001e-400", 0}, {u"1e-99999999999999999999", 0},
+      {u"1e99999999999999999999", 32767},   {u"0." + std::u16string(400, u'0') + u"1e800", 32767},
   };
   for (const Row& row : rows) {
     Stored(row.stored);

@@ -121,7 +121,7 @@ TEST(Route, EachEntryReachesItsCommand) {
   const std::vector<Row> rows = {
       {u"ころぽん",
        12,
-       {"tray.modify Busy", "clipboard.get", "shell.execute Default C:\\Program", "pump.wait 1000",
+       {"tray.modify Busy", "shell.execute Default C:\\Program", "pump.wait 1000",
         "tray.modify Normal"}},
       {u"開く", 3, {"shell.folder 3"}},
       {u"開く", 10, {"shell.folder 10"}},

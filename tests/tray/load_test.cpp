@@ -197,6 +197,33 @@ TEST(Load, FoldersThisSystemHasNotGotAreGreyedOut) {
   EXPECT_TRUE(p.fakes.log.All().empty());
 }
 
+TEST(Load, GreyingFollowsTheDiskAtEachPopup) {
+  TestProgram p(u'/');
+  p.fakes.folders.absent = {6, 9};
+  p.Start();
+  auto greyed = [&] {
+    std::vector<int> indexes;
+    for (const MenuEntry& entry : p.fakes.menus.shown.back().entries)
+      if (!entry.enabled) indexes.push_back(entry.index.value_or(-1));
+    return indexes;
+  };
+  // A scripts folder made after the start, then one removed: the next popup shows it.
+  p.fakes.folders.absent = {6};
+  p.window.OnTrayMessage(516);
+  EXPECT_EQ(greyed(), std::vector<int>{4});
+  p.fakes.folders.absent = {6, 9, 20};
+  p.window.OnTrayMessage(516);
+  EXPECT_EQ(greyed(), (std::vector<int>{4, 6, 7}));
+  // The click follows what the menu showed.
+  p.fakes.log.Clear();
+  p.window.Route(MenuChoice{u"ころぽん", 7});
+  EXPECT_TRUE(p.fakes.log.All().empty());
+  p.fakes.folders.absent = {6};
+  p.window.RefreshFolderMenu();
+  p.window.Route(MenuChoice{u"ころぽん", 7});
+  EXPECT_EQ(p.fakes.log.Count("tray.modify"), 2);
+}
+
 TEST(Load, RunsOnce) {
   TestProgram p;
   EXPECT_TRUE(p.window.Load());

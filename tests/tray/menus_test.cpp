@@ -90,10 +90,14 @@ TEST(CaptionRule, Table) {
   struct CaptionRow {
     char16_t separator;
     int n;
-    const char16_t* path;
-    const char16_t* folder_caption;
-    const char16_t* settings_caption;
+    std::u16string path;
+    std::u16string folder_caption;
+    std::u16string settings_caption;
   };
+  const std::u16string x64(64, u'x');
+  // A leaf of 64 astral characters (128 UTF-16 units) fits; one more does not.
+  std::u16string astral64;
+  for (int i = 0; i < 64; ++i) astral64 += u"𠮷";
   const CaptionRow rows[] = {
       {u'\\', 2, u"D:\\Photos\\2001", u"2001[任意設定]", u"2001[設定/変更]"},
       {u'\\', 1, u"C:\\", u"未設定1[任意設定]", u"任意フォルダ1[設定/変更]"},  // drive root
@@ -106,6 +110,15 @@ TEST(CaptionRule, Table) {
       {u'/', 1, u"/", u"/[任意設定]", u"/[設定/変更]"},  // a lone separator is its own leaf
       {u'/', 1, u"/mnt/", u"未設定1[任意設定]", u"任意フォルダ1[設定/変更]"},
       {u'/', 4, u"C:\\Work", u"C:\\Work[任意設定]", u"C:\\Work[設定/変更]"},
+      // Long leaves: 64 characters, then an ellipsis.
+      {u'/', 1, u"/a/" + x64, x64 + u"[任意設定]", x64 + u"[設定/変更]"},
+      {u'/', 1, u"/a/" + x64 + u"y", x64 + u"…[任意設定]", x64 + u"…[設定/変更]"},
+      {u'\\', 2, u"C:\\" + std::u16string(10 << 20, u'表'), std::u16string(64, u'表') + u"…[任意設定]",
+       std::u16string(64, u'表') + u"…[設定/変更]"},
+      {u'/', 3, u"/" + astral64, astral64 + u"[任意設定]", astral64 + u"[設定/変更]"},
+      {u'/', 3, u"/" + astral64 + u"𠮷", astral64 + u"…[任意設定]", astral64 + u"…[設定/変更]"},
+      {u'/', 3, u"/" + x64.substr(1) + u"𠮷z", x64.substr(1) + u"𠮷…[任意設定]",
+       x64.substr(1) + u"𠮷…[設定/変更]"},  // never cut inside a pair
   };
   for (const CaptionRow& row : rows) {
     SCOPED_TRACE("row " + std::to_string(&row - rows));

@@ -22,6 +22,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tray_host.h"
 #include "platform/qt/qt_tray_icon.h"
+#include "platform/qt/posix_disk.h"
 #include "platform/qt/qt_tray_shell.h"
 #include "settings/file_profile.h"
 #include "tray/application.h"
@@ -76,7 +77,8 @@ int main(int argc, char** argv) {
   context.title = kAppTitle;
   context.separator = u'/';
 
-  FileProfile profile;
+  PosixDisk disk;
+  FileProfile profile(disk);
   QtTrayHostProbe tray_host;
   QtTrayIcon tray(tray_host);
   QtMenuHost menus;

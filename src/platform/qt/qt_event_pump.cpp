@@ -27,6 +27,11 @@ void QtEventPump::WaitForEvents(std::uint32_t timeout_ms) {
   const std::uint32_t max_interval = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
   const int interval = static_cast<int>(timeout_ms < max_interval ? timeout_ms : max_interval);
   timer.start(interval);
+  loops_.push_back(&loop);
+  struct Pop {
+    std::vector<QEventLoop*>& loops;
+    ~Pop() { loops.pop_back(); }
+  } pop{loops_};
   // Once the program has been told to quit, Qt refuses to start another loop (-1 at once).
   // Sleeping out the rest of the pause then keeps a pausing command from spinning until its
   // deadline; there is nothing left to handle.
@@ -34,5 +39,15 @@ void QtEventPump::WaitForEvents(std::uint32_t timeout_ms) {
 }
 
 void QtEventPump::ProcessPending() { QCoreApplication::processEvents(); }
+
+void QtEventPump::Wake() {
+  // Every wait in progress ends: an outer one returns once the inner ones have.
+  QMetaObject::invokeMethod(
+      &waker_,
+      [this] {
+        for (QEventLoop* loop : loops_) loop->quit();
+      },
+      Qt::QueuedConnection);
+}
 
 }  // namespace koropon

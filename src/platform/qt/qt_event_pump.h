@@ -1,6 +1,9 @@
 #pragma once
 // The pause's event wait on Qt's event loop.
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QObject>
+#include <vector>
 
 #include "platform/event_pump.h"
 
@@ -13,9 +16,14 @@ class QtEventPump final : public EventPump {
   std::uint32_t NowMilliseconds() override;
   void WaitForEvents(std::uint32_t timeout_ms) override;
   void ProcessPending() override;
+  void Wake() override;
 
  private:
   QElapsedTimer clock_;
+  // Lives on the user-interface thread; a wake from a worker is a queued call to it, which
+  // Qt drops if the pump is gone by then.
+  QObject waker_;
+  std::vector<QEventLoop*> loops_;  // the waits in progress, outermost first
 };
 
 }  // namespace koropon

@@ -17,6 +17,7 @@ namespace {
 constexpr std::array<int, 8> kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
 constexpr int kWindowIconLargest = 64;
 constexpr int kRegisterAgainAfterMs = 1000;
+constexpr int kNotifyMs = 8000;
 
 // One of the build's own PNG images, decoded once and shared by every icon made of it (the
 // window icon, the tray's normal image and the about window's copy are the same picture).
@@ -144,6 +145,13 @@ QIcon QtTrayIcon::Image(TrayImage image) {
   // never holds it.
   if (busy_.isNull()) busy_ = TrayImageIcon(TrayImage::Busy);
   return busy_;
+}
+
+void QtTrayIcon::Notify(const std::u16string& title, const std::u16string& text) {
+  // Goes to the desktop's notification service where there is one (Qt's SNI and XEmbed
+  // trays both hand it on); a hidden icon says nothing.
+  if (!icon_ || !icon_->isVisible()) return;
+  icon_->showMessage(ToQString(title), ToQString(text), QSystemTrayIcon::Warning, kNotifyMs);
 }
 
 bool QtTrayIcon::Delete() {

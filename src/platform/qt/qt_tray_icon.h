@@ -45,6 +45,7 @@ class QtTrayIcon final : public TrayIcon {
   bool Add(TrayImage image, const std::u16string& tip) override;
   bool Modify(TrayImage image) override;
   bool Delete() override;
+  void Notify(const std::u16string& title, const std::u16string& text) override;
 
   // The kind of host the icon was made for; None until it docks.
   TrayHostKind Host() const { return host_; }

@@ -63,7 +63,8 @@ void QtTrayShell::RequestMenu(TrayMenu which) {
 
 void QtTrayShell::Refresh() {
   if (!exported_) return;
-  RefreshQMenu(window_.FolderMenu(), *exported_);
+  // Greyed entries follow the disk: decided afresh whenever the host shows the menu.
+  RefreshQMenu(window_.RefreshFolderMenu(), *exported_);
   RefreshQMenu(window_.SettingsMenu(), *settings_);
 }
 

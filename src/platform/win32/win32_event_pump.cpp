@@ -4,12 +4,23 @@
 
 namespace koropon {
 
+Win32EventPump::Win32EventPump() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+
+Win32EventPump::~Win32EventPump() {
+  if (wake_ != nullptr) CloseHandle(wake_);
+}
+
 std::uint32_t Win32EventPump::NowMilliseconds() { return timeGetTime(); }
+
+void Win32EventPump::Wake() {
+  if (wake_ != nullptr) SetEvent(wake_);
+}
 
 void Win32EventPump::WaitForEvents(std::uint32_t timeout_ms) {
   // MWMO_INPUTAVAILABLE: also wake for messages that are queued but were already seen by
   // an earlier peek, or the wait would sleep on input it should dispatch.
-  MsgWaitForMultipleObjectsEx(0, nullptr, std::min<DWORD>(timeout_ms, INFINITE - 1), QS_ALLINPUT,
+  MsgWaitForMultipleObjectsEx(wake_ != nullptr ? 1 : 0, wake_ != nullptr ? &wake_ : nullptr,
+                              std::min<DWORD>(timeout_ms, INFINITE - 1), QS_ALLINPUT,
                               MWMO_INPUTAVAILABLE);
   ProcessPending();
 }

@@ -12,6 +12,11 @@ namespace koropon {
 
 class Win32EventPump : public EventPump {
  public:
+  Win32EventPump();
+  ~Win32EventPump() override;
+  Win32EventPump(const Win32EventPump&) = delete;
+  Win32EventPump& operator=(const Win32EventPump&) = delete;
+
   // Tried first with every message taken from the queue; true when it handled the message
   // (a modeless dialog's IsDialogMessageW, for one).
   using MessageFilter = std::function<bool(MSG&)>;
@@ -22,6 +27,8 @@ class Win32EventPump : public EventPump {
   // dispatches what is pending: no spinning.
   void WaitForEvents(std::uint32_t timeout_ms) override;
   void ProcessPending() override;
+  // Sets an event the waits sleep on besides the message queue.
+  void Wake() override;
 
   // The program's message loop, until WM_QUIT; returns the exit code it carries. A WM_QUIT
   // taken from the queue during a pause is kept for it.
@@ -33,6 +40,7 @@ class Win32EventPump : public EventPump {
 
   MessageFilter filter_;
   std::optional<int> quit_code_;
+  HANDLE wake_;  // auto-reset: one wake ends one wait
 };
 
 }  // namespace koropon

@@ -5,6 +5,7 @@
 namespace koropon {
 
 bool Win32FileSystem::IsDirectory(const std::u16string& path) {
+  // Runs on the folder check's worker: only thread-safe calls on the caller's own copy.
   // A NUL would cut the path the system sees from the one the caller goes on to use.
   if (path.empty() || path.find(u'\0') != std::u16string::npos) return false;
   const DWORD attributes = GetFileAttributesW(Wide(path));

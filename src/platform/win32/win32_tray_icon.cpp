@@ -5,6 +5,20 @@
 
 namespace koropon {
 
+namespace {
+
+// `text` in a fixed field of the record, NUL-terminated, never cut inside a surrogate pair.
+template <std::size_t N>
+void CopyField(wchar_t (&field)[N], const std::u16string& text) {
+  std::size_t length = std::min(text.size(), N - 1);
+  if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 && text[length - 1] < 0xDC00)
+    --length;
+  std::fill(std::begin(field), std::end(field), L'\0');
+  std::copy_n(text.begin(), length, field);
+}
+
+}  // namespace
+
 Win32TrayIcon::Win32TrayIcon(HWND window, HICON normal, HICON busy) : normal_(normal), busy_(busy) {
   record_.cbSize = sizeof(record_);
   record_.hWnd = window;
@@ -21,13 +35,7 @@ Win32TrayIcon::~Win32TrayIcon() {
 
 bool Win32TrayIcon::Add(TrayImage image, const std::u16string& tip) {
   record_.hIcon = IconFor(image);
-  // The tip is cut to the record's field, never inside a surrogate pair.
-  constexpr std::size_t kMaxTip = sizeof(record_.szTip) / sizeof(record_.szTip[0]) - 1;
-  std::size_t length = std::min(tip.size(), kMaxTip);
-  if (length < tip.size() && length > 0 && tip[length - 1] >= 0xD800 && tip[length - 1] < 0xDC00)
-    --length;
-  std::fill(std::begin(record_.szTip), std::end(record_.szTip), L'\0');
-  std::copy_n(tip.begin(), length, record_.szTip);
+  CopyField(record_.szTip, tip);
   wanted_ = true;
   return Send(NIM_ADD);
 }
@@ -42,12 +50,26 @@ bool Win32TrayIcon::Delete() {
   return Send(NIM_DELETE);
 }
 
+void Win32TrayIcon::Notify(const std::u16string& title, const std::u16string& text) {
+  if (!wanted_) return;
+  CopyField(record_.szInfoTitle, title);
+  CopyField(record_.szInfo, text);
+  record_.dwInfoFlags = NIIF_WARNING;
+  Send(NIM_MODIFY, true);
+}
+
 bool Win32TrayIcon::ReAdd() {
   if (!wanted_) return false;
   return Send(NIM_ADD);
 }
 
-bool Win32TrayIcon::Send(DWORD message) {
+bool Win32TrayIcon::Send(DWORD message, bool balloon) {
+  // Only Notify's own message carries the balloon; no other may show it again.
+  if (balloon) {
+    record_.uFlags |= NIF_INFO;
+  } else {
+    record_.uFlags &= ~static_cast<UINT>(NIF_INFO);
+  }
   last_message_ = message;
   return Shell_NotifyIconW(message, &record_) != FALSE;
 }

@@ -23,6 +23,8 @@ class Win32TrayIcon : public TrayIcon {
   bool Add(TrayImage image, const std::u16string& tip) override;
   bool Modify(TrayImage image) override;
   bool Delete() override;
+  // A balloon (NIF_INFO) at the icon, with the warning sign.
+  void Notify(const std::u16string& title, const std::u16string& text) override;
 
   // The taskbar was created anew (Explorer restarted, or started after the program): the
   // icon is added again with its current image, unless it was removed.
@@ -33,7 +35,7 @@ class Win32TrayIcon : public TrayIcon {
   DWORD LastMessage() const { return last_message_; }
 
  private:
-  bool Send(DWORD message);
+  bool Send(DWORD message, bool balloon = false);
   HICON IconFor(TrayImage image) const;
 
   NOTIFYICONDATAW record_{};

@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "folders/folder_commands.h"
@@ -37,6 +39,29 @@ TEST(QtEventPump, CommandStartedInsideTheWaitRunsToItsEnd) {
   pump.WaitForEvents(10);
   log.push_back("outer end");
   EXPECT_EQ(log, (std::vector<std::string>{"inner start", "inner end", "outer end"}));
+}
+
+// A worker's answer ends the waits at once: the innermost, and the one it is nested in as
+// soon as control is back there.
+TEST(QtEventPump, WakeFromAnotherThreadEndsTheWaitsInProgress) {
+  QtEventPump pump;
+  std::vector<std::string> log;
+  std::thread worker;
+  QTimer::singleShot(0, [&] {
+    log.push_back("inner start");
+    worker = std::thread([&pump] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      pump.Wake();
+    });
+    pump.WaitForEvents(60000);
+    log.push_back("inner end");
+  });
+  const std::uint32_t start = pump.NowMilliseconds();
+  pump.WaitForEvents(60000);
+  log.push_back("outer end");
+  worker.join();
+  EXPECT_EQ(log, (std::vector<std::string>{"inner start", "inner end", "outer end"}));
+  EXPECT_LT(pump.NowMilliseconds() - start, 30000u);
 }
 
 TEST(QtEventPump, ProcessPendingHandlesWhatIsQueued) {
@@ -70,6 +95,7 @@ class CountingPump final : public EventPump {
     pump_.WaitForEvents(timeout_ms);
   }
   void ProcessPending() override { pump_.ProcessPending(); }
+  void Wake() override { pump_.Wake(); }
   int waits = 0;
 
  private:

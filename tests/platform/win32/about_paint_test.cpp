@@ -251,6 +251,7 @@ class NoPump : public EventPump {
   std::uint32_t NowMilliseconds() override { return GetTickCount(); }
   void WaitForEvents(std::uint32_t) override {}
   void ProcessPending() override {}
+  void Wake() override {}
 };
 
 class MemoryProfile : public Profile {

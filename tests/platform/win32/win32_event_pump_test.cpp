@@ -43,6 +43,17 @@ TEST_F(EventPumpTest, WaitWakesForAMessagePostedDuringTheWait) {
   EXPECT_LT(pump_.NowMilliseconds() - start, kLongWait) << "the wait did not wake";
 }
 
+TEST_F(EventPumpTest, WakeFromAnotherThreadEndsTheWait) {
+  std::thread worker([this] {
+    Sleep(50);
+    pump_.Wake();
+  });
+  const std::uint32_t start = pump_.NowMilliseconds();
+  pump_.WaitForEvents(60000);
+  worker.join();
+  EXPECT_LT(pump_.NowMilliseconds() - start, 30000u) << "the wake did not end the wait";
+}
+
 TEST_F(EventPumpTest, WaitWakesForInputAlreadySeenByAPeek) {
   PostMessageW(window_.Handle(), kPing, 0, 0);
   MSG message{};

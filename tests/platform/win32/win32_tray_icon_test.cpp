@@ -95,6 +95,26 @@ TEST_F(TrayIconTest, LongTipIsCutWithoutSplittingACharacter) {
   }
 }
 
+TEST_F(TrayIconTest, NotifyShowsOneBalloonAndOnlyWhileTheIconIsThere) {
+  tray_.Notify(u"ころぽんナビ", u"never shown");
+  EXPECT_EQ(tray_.LastMessage(), static_cast<DWORD>(NIM_DELETE));  // nothing sent: no icon
+  tray_.Add(TrayImage::Normal, kTrayTip);
+  const std::u16string long_text(300, u'表');
+  tray_.Notify(u"ころぽんナビ", u"次のフォルダが見つかりません。\n" + long_text);
+  const NOTIFYICONDATAW& sent = tray_.LastSent();
+  EXPECT_EQ(tray_.LastMessage(), static_cast<DWORD>(NIM_MODIFY));
+  EXPECT_NE(sent.uFlags & NIF_INFO, 0u);
+  EXPECT_EQ(sent.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
+  EXPECT_EQ(FromWide(sent.szInfoTitle), u"ころぽんナビ");
+  const std::u16string info = FromWide(sent.szInfo);
+  EXPECT_EQ(info.size(), sizeof(sent.szInfo) / sizeof(wchar_t) - 1);  // cut to the field
+  EXPECT_EQ(info.substr(0, 16), u"次のフォルダが見つかりません。\n");
+  // The next image change carries no balloon again.
+  tray_.Modify(TrayImage::Busy);
+  EXPECT_EQ(tray_.LastSent().uFlags & NIF_INFO, 0u);
+  tray_.Delete();
+}
+
 TEST(HiddenWindow, IsAnUnshownTopLevelToolWindowCalledForm1) {
   const Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
   const HWND handle = window.Handle();

@@ -1,0 +1,66 @@
+#include "folders/folder_check.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace koropon {
+
+namespace {
+
+// A local folder answers in microseconds; waiting this long without the pump saves the
+// usual case a nested event loop. Short enough that nobody notices the tray pausing.
+constexpr std::uint32_t kPromptAnswerMs = 50;
+
+// What the worker and the user-interface thread share. It lives as long as either needs
+// it, so a worker that answers after its budget writes into memory that is still its own.
+struct Check {
+  std::mutex mutex;
+  std::condition_variable answered_changed;
+  bool answered = false;
+  bool folder = false;
+  EventPump* waiter = nullptr;  // woken by the answer; cleared once nobody waits any more
+};
+
+}  // namespace
+
+FolderAnswer CheckFolder(FileSystem& files, EventPump& pump, const std::u16string& path,
+                         std::uint32_t budget_ms) {
+  auto check = std::make_shared<Check>();
+  check->waiter = &pump;
+  try {
+    std::thread([check, &files, path] {
+      const bool folder = files.IsDirectory(path);
+      const std::lock_guard<std::mutex> lock(check->mutex);
+      check->answered = true;
+      check->folder = folder;
+      check->answered_changed.notify_all();
+      if (check->waiter != nullptr) check->waiter->Wake();
+    }).detach();
+  } catch (const std::system_error&) {
+    return FolderAnswer::NoAnswer;  // no thread to ask on: never ask on this one
+  }
+
+  std::unique_lock<std::mutex> lock(check->mutex);
+  const auto prompt =
+      std::chrono::milliseconds(budget_ms < kPromptAnswerMs ? budget_ms : kPromptAnswerMs);
+  if (!check->answered_changed.wait_for(lock, prompt, [&] { return check->answered; })) {
+    const std::uint32_t start = pump.NowMilliseconds();
+    // Unsigned differences stay right across the clock's wrap.
+    for (std::uint32_t elapsed = 0; !check->answered && elapsed < budget_ms;
+         elapsed = static_cast<std::uint32_t>(pump.NowMilliseconds() - start)) {
+      lock.unlock();
+      pump.WaitForEvents(budget_ms - elapsed);
+      lock.lock();
+    }
+  }
+  // From here on the worker must not touch the pump: it may be gone when the answer comes.
+  check->waiter = nullptr;
+  if (!check->answered) return FolderAnswer::NoAnswer;
+  return check->folder ? FolderAnswer::Folder : FolderAnswer::NotFolder;
+}
+
+}  // namespace koropon

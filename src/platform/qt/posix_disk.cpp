@@ -1,0 +1,132 @@
+#include "platform/qt/posix_disk.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace koropon {
+
+namespace {
+
+FileFacts FromStat(const struct stat& status) {
+  FileFacts facts;
+  facts.kind = S_ISREG(status.st_mode)   ? FileFacts::Kind::Regular
+               : S_ISDIR(status.st_mode) ? FileFacts::Kind::Directory
+               : S_ISLNK(status.st_mode) ? FileFacts::Kind::Link
+                                         : FileFacts::Kind::Other;
+  facts.owner = status.st_uid;
+  facts.group = status.st_gid;
+  facts.mode = status.st_mode & 07777;
+  return facts;
+}
+
+}  // namespace
+
+FileFacts PosixDisk::Facts(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) == 0) return FromStat(status);
+  FileFacts facts;
+  facts.kind = errno == ENOENT || errno == ENOTDIR ? FileFacts::Kind::Missing
+                                                   : FileFacts::Kind::Unknown;
+  return facts;
+}
+
+std::string PosixDisk::RealPath(const std::string& path) {
+  const std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
+  return real ? std::string(real.get()) : std::string();
+}
+
+std::uint32_t PosixDisk::User() { return geteuid(); }
+
+Disk::Opened PosixDisk::ReadForUpdate(const std::string& path, std::string& content,
+                                      FileFacts& facts) {
+  content.clear();
+  // O_NONBLOCK: a FIFO put in the file's place opens at once instead of waiting for a
+  // writer, and is refused below. O_NOFOLLOW: a link put there since it was looked at is
+  // refused too.
+  const int file = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (file < 0) return errno == ENOENT ? Opened::Missing : Opened::Refused;
+  struct stat status {};
+  if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(file);
+    return Opened::Refused;
+  }
+  facts = FromStat(status);
+  content.resize(static_cast<std::size_t>(status.st_size));
+  std::size_t got = 0;
+  bool ok = true;
+  for (;;) {
+    if (got == content.size()) content.resize(got + 4096);  // it grew since fstat
+    const ssize_t n = read(file, content.data() + got, content.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  content.resize(got);
+  close(file);
+  return ok ? Opened::Read : Opened::Refused;
+}
+
+Disk::Handle PosixDisk::Create(const std::string& path, std::uint32_t mode, bool& exists) {
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(mode));
+  exists = file < 0 && errno == EEXIST;
+  return file < 0 ? kNoHandle : file;
+}
+
+bool PosixDisk::Write(Handle file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(file, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool PosixDisk::Adopt(Handle file, const FileFacts& like) {
+  struct stat status {};
+  if (fstat(file, &status) != 0) return false;
+  // The owner first: changing it may clear set-id bits that the mode then puts back.
+  if ((status.st_uid != like.owner || status.st_gid != like.group) &&
+      fchown(file, like.owner, like.group) != 0)
+    return false;
+  return fchmod(file, static_cast<mode_t>(like.mode)) == 0;
+}
+
+bool PosixDisk::Sync(Handle file) {
+  while (fsync(file) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool PosixDisk::Close(Handle file) { return close(file) == 0; }
+
+bool PosixDisk::Rename(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool PosixDisk::SyncFolder(const std::string& folder) {
+  const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  bool ok = true;
+  while (fsync(dir) != 0) {
+    if (errno == EINTR) continue;
+    // Some file systems cannot sync a folder at all; the rename is then as safe as they
+    // make it.
+    ok = errno == EINVAL || errno == EROFS;
+    break;
+  }
+  return close(dir) == 0 && ok;
+}
+
+void PosixDisk::Remove(const std::string& path) { unlink(path.c_str()); }
+
+}  // namespace koropon

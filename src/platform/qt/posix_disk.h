@@ -1,0 +1,24 @@
+#pragma once
+// The settings file's disk calls on POSIX systems. Plain system calls, no Qt: the file
+// profile uses them, and its tests link them without a GUI.
+#include "platform/disk.h"
+
+namespace koropon {
+
+class PosixDisk final : public Disk {
+ public:
+  FileFacts Facts(const std::string& path) override;
+  std::string RealPath(const std::string& path) override;
+  std::uint32_t User() override;
+  Opened ReadForUpdate(const std::string& path, std::string& content, FileFacts& facts) override;
+  Handle Create(const std::string& path, std::uint32_t mode, bool& exists) override;
+  bool Write(Handle file, std::string_view bytes) override;
+  bool Adopt(Handle file, const FileFacts& like) override;
+  bool Sync(Handle file) override;
+  bool Close(Handle file) override;
+  bool Rename(const std::string& from, const std::string& to) override;
+  bool SyncFolder(const std::string& folder) override;
+  void Remove(const std::string& path) override;
+};
+
+}  // namespace koropon

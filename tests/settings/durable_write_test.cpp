@@ -1,0 +1,129 @@
+// The settings file's replace, step by step: the data is flushed before the rename and the
+// folder after it, and a failure at any step leaves the old file and returns what it holds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/qt/posix_disk.h"
+#include "settings/file_profile.h"
+#include "settings/settings_store.h"
+#include "settings/temp_dir.h"
+#include "text/utf.h"
+
+namespace koropon {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::TempFiles;
+using testing::WriteBytes;
+
+// The real calls, in the order made; the one named `fail` fails instead, once it is reached.
+class StepDisk final : public Disk {
+ public:
+  FileFacts Facts(const std::string& path) override { return real_.Facts(path); }
+  std::string RealPath(const std::string& path) override { return real_.RealPath(path); }
+  std::uint32_t User() override { return real_.User(); }
+  Opened ReadForUpdate(const std::string& path, std::string& content, FileFacts& facts) override {
+    if (Step("read")) return Opened::Refused;
+    return real_.ReadForUpdate(path, content, facts);
+  }
+  Handle Create(const std::string& path, std::uint32_t mode, bool& exists) override {
+    exists = false;
+    return Step("create") ? kNoHandle : real_.Create(path, mode, exists);
+  }
+  bool Write(Handle file, std::string_view bytes) override {
+    return !Step("write") && real_.Write(file, bytes);
+  }
+  bool Adopt(Handle file, const FileFacts& like) override {
+    return !Step("adopt") && real_.Adopt(file, like);
+  }
+  bool Sync(Handle file) override { return !Step("sync") && real_.Sync(file); }
+  bool Close(Handle file) override {
+    const bool closed = real_.Close(file);  // the handle goes whatever is reported
+    return !Step("close") && closed;
+  }
+  bool Rename(const std::string& from, const std::string& to) override {
+    return !Step("rename") && real_.Rename(from, to);
+  }
+  bool SyncFolder(const std::string& folder) override {
+    return !Step("sync-folder") && real_.SyncFolder(folder);
+  }
+  void Remove(const std::string& path) override {
+    steps.push_back("remove");
+    real_.Remove(path);
+  }
+
+  std::string fail;
+  std::vector<std::string> steps;
+
+ private:
+  bool Step(const std::string& name) {
+    steps.push_back(name);
+    return name == fail;
+  }
+  PosixDisk real_;
+};
+
+TEST(DurableWrite, EveryStepInOrderAndAFailureAtAnyOfThem) {
+  const std::string old_file = "[データ]\n起動回数=41\n";
+  struct Row {
+    const char* fail;
+    std::int16_t returned;  // what the writer reads back
+    std::vector<std::string> steps;
+  };
+  const std::vector<std::string> all = {"read",  "create", "adopt",       "write",
+                                        "sync",  "close",  "rename",      "sync-folder"};
+  auto upto = [&](std::size_t n, std::vector<std::string> tail) {
+    std::vector<std::string> steps(all.begin(), all.begin() + static_cast<long>(n));
+    steps.insert(steps.end(), tail.begin(), tail.end());
+    return steps;
+  };
+  const Row rows[] = {
+      {"", 42, all},
+      {"read", 41, {"read"}},
+      {"create", 41, {"read", "create"}},
+      {"adopt", 41, upto(3, {"close", "remove"})},
+      {"write", 41, upto(4, {"close", "remove"})},
+      {"sync", 41, upto(5, {"close", "remove"})},
+      {"close", 41, upto(6, {"remove"})},
+      {"rename", 41, upto(7, {"remove"})},
+      // After the rename the new text is in place; the write still reports its failure.
+      {"sync-folder", 42, all},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string("failing: ") + row.fail);
+    TempDir dir;
+    const fs::path file = dir.path() / "ころぽんナビ.ini";
+    WriteBytes(file, old_file);
+    StepDisk disk;
+    disk.fail = row.fail;
+    FileProfile profile(disk);
+    EXPECT_EQ(profile.WriteString(u"データ", u"起動回数", u"42", FromUtf8(file.string())),
+              row.fail[0] == '\0');
+    EXPECT_EQ(disk.steps, row.steps);
+    SettingsStore store(profile, FromUtf8(dir.path().string()), u"ころぽんナビ", u'/');
+    EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), row.returned);
+    if (row.returned == 41) {
+      EXPECT_EQ(ReadBytes(file), old_file);
+    }
+    EXPECT_TRUE(TempFiles(dir.path()).empty());
+  }
+}
+
+TEST(DurableWrite, ANewFileIsFlushedTooAndGetsNoBorrowedOwner) {
+  TempDir dir;
+  const fs::path file = dir.path() / "ころぽんナビ.ini";
+  StepDisk disk;
+  FileProfile profile(disk);
+  ASSERT_TRUE(profile.WriteString(u"データ", u"起動回数", u"1", FromUtf8(file.string())));
+  EXPECT_EQ(disk.steps, (std::vector<std::string>{"read", "create", "write", "sync", "close",
+                                                  "rename", "sync-folder"}));
+  EXPECT_EQ(ReadBytes(file), "[データ]\n起動回数=1\n");
+}
+
+}  // namespace
+}  // namespace koropon
