@@ -51,15 +51,17 @@ class FakeClipboard : public Clipboard {
 class FakeShell : public Shell {
  public:
   explicit FakeShell(EventLog& log) : log_(log) {}
-  std::int32_t Execute(ShellVerb verb, const std::u16string& target) override {
+  bool Execute(ShellVerb verb, const std::u16string& target) override {
     const char16_t* name = verb == ShellVerb::Default ? u"Default"
                            : verb == ShellVerb::Open  ? u"Open"
                                                       : u"Explore";
     log_.Add("shell.execute", std::u16string(name) + u" " + target);
     executed.emplace_back(verb, target);
-    return 42;
+    return true;
   }
-  void OpenShellFolder(std::int16_t folder) override { log_.Add("shell.folder", Decimal(folder)); }
+  void OpenShellFolder(ShellFolder folder) override {
+    log_.Add("shell.folder", Decimal(static_cast<std::int16_t>(folder)));
+  }
 
   std::vector<std::pair<ShellVerb, std::u16string>> executed;
 

@@ -1,0 +1,68 @@
+#pragma once
+// The entries of the folder menu, once: their indexes, captions, what each opens and which
+// can be greyed. The folder table, the greying and the menu are all built from this list.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "platform/system_folders.h"
+
+namespace koropon {
+
+// Where an entry's folder comes from.
+enum class FolderSource {
+  Windows,    // the Windows folder
+  System,     // the system folder
+  Temp,       // the temporary folder
+  Special,    // a shell special folder, `special`
+  Custom,     // custom folder `custom` (1..), stored in the settings file
+  Program,    // the program's own folder
+  Clipboard,  // the folder of the path on the clipboard
+};
+
+struct FolderEntry {
+  std::int16_t index;       // the entry's index in the folder menu
+  const char16_t* caption;  // null for a custom folder: its caption is made from its path
+  FolderSource source;
+  std::uint8_t special = 0;  // Special: the system's folder number
+  int custom = 0;            // Custom: the folder's number n
+  bool greyable = false;     // greyed out where the system has no such folder
+};
+
+inline constexpr std::array<FolderEntry, 14> kFolderEntries = {{
+    {0, u"Windowsフォルダ", FolderSource::Windows},
+    {1, u"Systemフォルダ", FolderSource::System},
+    {2, u"Temporaryフォルダ", FolderSource::Temp},
+    {3, u"My Documents", FolderSource::Special, kFolderPersonal, 0, true},
+    {4, u"おきにいり", FolderSource::Special, kFolderFavorites, 0, true},
+    {5, u"スタートアップ", FolderSource::Special, kFolderStartup, 0, true},
+    {6, u"FONTS", FolderSource::Special, kFolderFonts, 0, true},
+    {7, u"SendTo", FolderSource::Special, kFolderSendTo, 0, true},
+    {8, nullptr, FolderSource::Custom, 0, 1},
+    {9, nullptr, FolderSource::Custom, 0, 2},
+    {10, nullptr, FolderSource::Custom, 0, 3},
+    {11, nullptr, FolderSource::Custom, 0, 4},
+    {12, u"このフォルダ", FolderSource::Program},
+    {13, u"クリップボードにコピーされたフォルダ", FolderSource::Clipboard},
+}};
+
+inline constexpr int kFolderCount = static_cast<int>(kFolderEntries.size());
+inline constexpr int kCustomFolderCount = static_cast<int>(
+    std::count_if(kFolderEntries.begin(), kFolderEntries.end(),
+                  [](const FolderEntry& e) { return e.source == FolderSource::Custom; }));
+inline constexpr std::int16_t kClipboardFolderIndex =
+    std::find_if(kFolderEntries.begin(), kFolderEntries.end(), [](const FolderEntry& e) {
+      return e.source == FolderSource::Clipboard;
+    })->index;
+
+// True for the number n of a custom folder (1..kCustomFolderCount).
+inline constexpr bool IsCustomFolder(int n) { return n >= 1 && n <= kCustomFolderCount; }
+
+// Folder-menu index of custom folder n (1..kCustomFolderCount).
+inline constexpr std::int16_t FolderIndexOfCustom(int n) {
+  for (const FolderEntry& e : kFolderEntries)
+    if (e.source == FolderSource::Custom && e.custom == n) return e.index;
+  return -1;
+}
+
+}  // namespace koropon
