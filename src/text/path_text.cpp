@@ -4,18 +4,6 @@
 
 namespace koropon {
 
-std::u16string TrimNull(const std::u16string& text, bool& remove_all) {
-  if (!text.empty() && text.front() == u'\0') remove_all = true;
-  if (remove_all) {
-    std::u16string kept;
-    kept.reserve(text.size());
-    std::copy_if(text.begin(), text.end(), std::back_inserter(kept),
-                 [](char16_t c) { return c != u'\0'; });
-    return kept;
-  }
-  return text.substr(0, text.find(u'\0'));
-}
-
 std::int32_t FindLast(const std::u16string& text, const std::u16string& pattern,
                       std::int32_t start) {
   if (pattern.empty() || text.empty() || start < -1 || pattern.size() >= text.size()) return 0;

@@ -6,10 +6,6 @@
 
 namespace koropon {
 
-// Cuts `text` at its first NUL. When `remove_all` is set (or `text` begins with a NUL, which
-// sets it), every NUL is removed instead.
-std::u16string TrimNull(const std::u16string& text, bool& remove_all);
-
 // Position of the last occurrence of `pattern` that begins at or before `start` (-1: from
 // the end), or 0. A text no longer than the pattern is never searched.
 std::int32_t FindLast(const std::u16string& text, const std::u16string& pattern,

@@ -8,31 +8,6 @@
 namespace koropon {
 namespace {
 
-std::u16string Nul(std::u16string s) {  // '~' stands for NUL in the table below
-  std::replace(s.begin(), s.end(), u'~', u'\0');
-  return s;
-}
-
-TEST(TrimNull, Table) {
-  struct Row {
-    const char16_t* text;
-    bool flag_before;
-    const char16_t* result;
-    bool flag_after;
-  };
-  const Row rows[] = {
-      {u"abc~def~", false, u"abc", false}, {u"~abc~~", false, u"abc", true},
-      {u"~~~", false, u"", true},          {u"abc", false, u"abc", false},
-      {u"", false, u"", false},            {u"ab~cd", true, u"abcd", true},
-  };
-  for (const Row& row : rows) {
-    bool flag = row.flag_before;
-    const std::u16string text = Nul(row.text);
-    EXPECT_EQ(TrimNull(text, flag), row.result) << "row " << &row - rows;
-    EXPECT_EQ(flag, row.flag_after) << "row " << &row - rows;
-  }
-}
-
 TEST(FindLast, Table) {
   struct Row {
     const char16_t* text;
