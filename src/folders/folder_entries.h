@@ -24,7 +24,7 @@ struct FolderEntry {
   std::int16_t index;       // the entry's index in the folder menu
   const char16_t* caption;  // null for a custom folder: its caption is made from its path
   FolderSource source;
-  std::uint8_t special = 0;  // Special: the system's folder number
+  KnownFolder special = {};  // Special: which of the shell's folders
   int custom = 0;            // Custom: the folder's number n
   bool greyable = false;     // greyed out where the system has no such folder
 };
@@ -33,15 +33,15 @@ inline constexpr std::array<FolderEntry, 14> kFolderEntries = {{
     {0, u"Windowsフォルダ", FolderSource::Windows},
     {1, u"Systemフォルダ", FolderSource::System},
     {2, u"Temporaryフォルダ", FolderSource::Temp},
-    {3, u"My Documents", FolderSource::Special, kFolderPersonal, 0, true},
-    {4, u"おきにいり", FolderSource::Special, kFolderFavorites, 0, true},
-    {5, u"スタートアップ", FolderSource::Special, kFolderStartup, 0, true},
-    {6, u"FONTS", FolderSource::Special, kFolderFonts, 0, true},
-    {7, u"SendTo", FolderSource::Special, kFolderSendTo, 0, true},
-    {8, nullptr, FolderSource::Custom, 0, 1},
-    {9, nullptr, FolderSource::Custom, 0, 2},
-    {10, nullptr, FolderSource::Custom, 0, 3},
-    {11, nullptr, FolderSource::Custom, 0, 4},
+    {3, u"My Documents", FolderSource::Special, KnownFolder::Documents, 0, true},
+    {4, u"おきにいり", FolderSource::Special, KnownFolder::Favorites, 0, true},
+    {5, u"スタートアップ", FolderSource::Special, KnownFolder::Startup, 0, true},
+    {6, u"FONTS", FolderSource::Special, KnownFolder::Fonts, 0, true},
+    {7, u"SendTo", FolderSource::Special, KnownFolder::SendTo, 0, true},
+    {8, nullptr, FolderSource::Custom, {}, 1},
+    {9, nullptr, FolderSource::Custom, {}, 2},
+    {10, nullptr, FolderSource::Custom, {}, 3},
+    {11, nullptr, FolderSource::Custom, {}, 4},
     {12, u"このフォルダ", FolderSource::Program},
     {13, u"クリップボードにコピーされたフォルダ", FolderSource::Clipboard},
 }};

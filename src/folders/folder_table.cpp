@@ -33,8 +33,8 @@ FolderPaths FolderCommands::BuildFolderPaths(std::int16_t chosen) {
         path = ports_.folders.SpecialFolder(entry.special);
         break;
       case FolderSource::Custom:
-        path = store_.ReadIniString(kSectionFolders, CustomFolderKey(entry.custom), kNormalIni,
-                                    u"");
+        path =
+            store_.ReadIniString(kSectionFolders, CustomFolderKey(entry.custom), kNormalIni, u"");
         break;
       case FolderSource::Program:
         path = app_.program_dir;

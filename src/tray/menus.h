@@ -27,7 +27,8 @@ inline constexpr char16_t kEntryAbout[] = u"情報";
 inline constexpr char16_t kEntryExit[] = u"終了";
 
 // Shell-folder entries: each index is also the shell's number of that folder.
-inline constexpr auto kShellFolderControlPanel = static_cast<std::int16_t>(ShellFolder::ControlPanel);
+inline constexpr auto kShellFolderControlPanel =
+    static_cast<std::int16_t>(ShellFolder::ControlPanel);
 inline constexpr auto kShellFolderRecycleBin = static_cast<std::int16_t>(ShellFolder::RecycleBin);
 
 // Settings-menu index of custom folder n (its folder-menu index: FolderIndexOfCustom).

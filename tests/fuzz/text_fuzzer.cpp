@@ -1,6 +1,6 @@
 // The text helpers on any text. Input: one byte of flags (bit 0: `/` instead of `\` as the
-// separator; the high four bits: the length of the pattern to search), then UTF-16 units, two bytes each, low
-// byte first; the same bytes also go through the UTF-8 conversions.
+// separator; the high four bits: the length of the pattern to search), then UTF-16 units, two bytes
+// each, low byte first; the same bytes also go through the UTF-8 conversions.
 #include <string>
 
 #include "fuzz_input.h"

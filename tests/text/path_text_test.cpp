@@ -16,7 +16,7 @@ TEST(FindLast, Table) {
     std::int32_t result;
   };
   const Row rows[] = {
-      {u"abcabc", u"bc", -1, 5}, {u"abcabc", u"bc", 4, 2}, {u"abcabc", u"bc", 1, 0},
+      {u"abcabc", u"bc", -1, 5}, {u"abcabc", u"bc", 4, 2},  {u"abcabc", u"bc", 1, 0},
       {u"abcabc", u"bc", 0, 0},  {u"abcabc", u"bc", -2, 0}, {u"abcabc", u"bc", 99, 5},
       {u"abc", u"abc", -1, 0},   {u"ab", u"abc", -1, 0},    {u"abc", u"", -1, 0},
       {u"", u"a", -1, 0},        {u"ABC", u"b", -1, 0},     {u"abcabc", u"c", 5, 3},

@@ -69,9 +69,10 @@ TEST(Exit, DuringThePauseOfAFolderCommand) {
     p.fakes.files.directories = {u"C:\\WINDOWS"};
     p.fakes.about.open = about_open;
     p.Start();
-    p.fakes.pump.events = {[&] { p.Choose(u"終了"); },
-                           [&] { p.window.OnTrayMessage(kRightButtonDown); },  // a click at where the icon was
-                           [&] { p.Choose(u"ころぽん", 1); }};
+    p.fakes.pump.events = {
+        [&] { p.Choose(u"終了"); },
+        [&] { p.window.OnTrayMessage(kRightButtonDown); },  // a click at where the icon was
+        [&] { p.Choose(u"ころぽん", 1); }};
     p.Choose(u"ころぽん", 0);
     const std::vector<std::string> expected = {
         "tray.modify Busy", "shell.execute Default C:\\WINDOWS",

@@ -186,7 +186,7 @@ TEST(Load, OptionMarks) {
 
 TEST(Load, FoldersThisSystemHasNotGotAreGreyedOut) {
   TestProgram p(u'/');
-  p.fakes.folders.absent = {6, 9};  // favourites, send-to
+  p.fakes.folders.absent = {KnownFolder::Favorites, KnownFolder::SendTo};
   p.window.Load();
   const bool enabled[14] = {true,  true, true, true, false, true, true,
                             false, true, true, true, true,  true, true};
@@ -199,7 +199,7 @@ TEST(Load, FoldersThisSystemHasNotGotAreGreyedOut) {
 
 TEST(Load, GreyingFollowsTheDiskAtEachPopup) {
   TestProgram p(u'/');
-  p.fakes.folders.absent = {6, 9};
+  p.fakes.folders.absent = {KnownFolder::Favorites, KnownFolder::SendTo};
   p.Start();
   auto greyed = [&] {
     std::vector<int> indexes;
@@ -208,17 +208,17 @@ TEST(Load, GreyingFollowsTheDiskAtEachPopup) {
     return indexes;
   };
   // A scripts folder made after the start, then one removed: the next popup shows it.
-  p.fakes.folders.absent = {6};
+  p.fakes.folders.absent = {KnownFolder::Favorites};
   p.window.OnTrayMessage(kRightButtonDown);
   EXPECT_EQ(greyed(), std::vector<int>{4});
-  p.fakes.folders.absent = {6, 9, 20};
+  p.fakes.folders.absent = {KnownFolder::Favorites, KnownFolder::SendTo, KnownFolder::Fonts};
   p.window.OnTrayMessage(kRightButtonDown);
   EXPECT_EQ(greyed(), (std::vector<int>{4, 6, 7}));
   // The click follows what the menu showed.
   p.fakes.log.Clear();
   p.window.Route(MenuChoice{u"ころぽん", 7});
   EXPECT_TRUE(p.fakes.log.All().empty());
-  p.fakes.folders.absent = {6};
+  p.fakes.folders.absent = {KnownFolder::Favorites};
   p.window.RefreshFolderMenu();
   p.window.Route(MenuChoice{u"ころぽん", 7});
   EXPECT_EQ(p.fakes.log.Count("tray.modify"), 2);

@@ -9,8 +9,8 @@ namespace koropon {
 namespace {
 
 // Only file-system folders, not below the domain, a status line, an edit box.
-constexpr UINT kPickerFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_STATUSTEXT |
-                              BIF_EDITBOX;
+constexpr UINT kPickerFlags =
+    BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_STATUSTEXT | BIF_EDITBOX;
 
 struct PickerSearch {
   HWND owner;

@@ -38,10 +38,32 @@ std::u16string Win32SystemFolders::TempFolder() {
   return ReadFolder([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); });
 }
 
-std::u16string Win32SystemFolders::SpecialFolder(std::uint8_t folder) {
+namespace {
+
+// The shell's special-folder number (CSIDL) of each folder.
+int ShellNumber(KnownFolder folder) {
+  switch (folder) {
+    case KnownFolder::Documents:
+      return CSIDL_PERSONAL;
+    case KnownFolder::Favorites:
+      return CSIDL_FAVORITES;
+    case KnownFolder::Startup:
+      return CSIDL_STARTUP;
+    case KnownFolder::Fonts:
+      return CSIDL_FONTS;
+    case KnownFolder::SendTo:
+      break;
+  }
+  return CSIDL_SENDTO;
+}
+
+}  // namespace
+
+std::u16string Win32SystemFolders::SpecialFolder(KnownFolder folder) {
   std::wstring buffer(MAX_PATH, L'\0');
   LPITEMIDLIST items = nullptr;
-  if (SUCCEEDED(SHGetSpecialFolderLocation(owner_, folder, &items)) && items != nullptr)
+  if (SUCCEEDED(SHGetSpecialFolderLocation(owner_, ShellNumber(folder), &items)) &&
+      items != nullptr)
     SHGetPathFromIDListW(items, buffer.data());
   CoTaskMemFree(items);
   // A buffer the shell wrote nothing into (a folder with no file-system path) stays empty.

@@ -16,7 +16,7 @@ class Win32SystemFolders : public SystemFolders {
   std::u16string WindowsFolder() override;
   std::u16string SystemFolder() override;
   std::u16string TempFolder() override;
-  std::u16string SpecialFolder(std::uint8_t folder) override;
+  std::u16string SpecialFolder(KnownFolder folder) override;
 
  private:
   HWND owner_;

@@ -1,4 +1,5 @@
-// ShellExecuteW reaches the shell with wide paths; its answer says whether the shell took the request.
+// ShellExecuteW reaches the shell with wide paths; its answer says whether the shell took the
+// request.
 #include "platform/win32/win32_shell.h"
 
 #include <gtest/gtest.h>

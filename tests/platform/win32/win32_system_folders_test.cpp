@@ -25,11 +25,11 @@ TEST(SystemFolders, EveryLookupGivesAnExistingFolder) {
       {"Windows", [&] { return folders.WindowsFolder(); }},
       {"System", [&] { return folders.SystemFolder(); }},
       {"Temporary", [&] { return folders.TempFolder(); }},
-      {"My Documents (5)", [&] { return folders.SpecialFolder(kFolderPersonal); }},
-      {"Favorites (6)", [&] { return folders.SpecialFolder(kFolderFavorites); }},
-      {"Startup (7)", [&] { return folders.SpecialFolder(kFolderStartup); }},
-      {"Fonts (20)", [&] { return folders.SpecialFolder(kFolderFonts); }},
-      {"SendTo (9)", [&] { return folders.SpecialFolder(kFolderSendTo); }},
+      {"My Documents (5)", [&] { return folders.SpecialFolder(KnownFolder::Documents); }},
+      {"Favorites (6)", [&] { return folders.SpecialFolder(KnownFolder::Favorites); }},
+      {"Startup (7)", [&] { return folders.SpecialFolder(KnownFolder::Startup); }},
+      {"Fonts (20)", [&] { return folders.SpecialFolder(KnownFolder::Fonts); }},
+      {"SendTo (9)", [&] { return folders.SpecialFolder(KnownFolder::SendTo); }},
   };
   for (const Row& row : rows) {
     const std::u16string path = row.lookup();
