@@ -59,15 +59,18 @@ int ShellNumber(KnownFolder folder) {
 
 }  // namespace
 
-std::u16string Win32SystemFolders::SpecialFolder(KnownFolder folder) {
+std::u16string ShellFolderPath(HWND owner, int csidl) {
   std::wstring buffer(MAX_PATH, L'\0');
   LPITEMIDLIST items = nullptr;
-  if (SUCCEEDED(SHGetSpecialFolderLocation(owner_, ShellNumber(folder), &items)) &&
-      items != nullptr)
+  if (SUCCEEDED(SHGetSpecialFolderLocation(owner, csidl, &items)) && items != nullptr)
     SHGetPathFromIDListW(items, buffer.data());
   CoTaskMemFree(items);
   // A buffer the shell wrote nothing into (a folder with no file-system path) stays empty.
   return FromWide(buffer.c_str());
+}
+
+std::u16string Win32SystemFolders::SpecialFolder(KnownFolder folder) {
+  return ShellFolderPath(owner_, ShellNumber(folder));
 }
 
 }  // namespace koropon

@@ -50,15 +50,14 @@ TEST(SystemFolders, TempFolderEndsWithABackslashAndTheOthersAsReported) {
 }
 
 TEST(SystemFolders, FoldersWithoutAFileSystemPathAreEmpty) {
-  Win32SystemFolders folders(nullptr);
   struct Row {
     const char* row;
-    std::uint8_t folder;
+    int csidl;
   };
   for (const Row& row :
        {Row{"Control Panel (3), a virtual folder", 3},
         Row{"Recycle Bin (10), a virtual folder", 10}, Row{"no such number (200)", 200}})
-    EXPECT_EQ(folders.SpecialFolder(row.folder), u"") << row.row;
+    EXPECT_EQ(ShellFolderPath(nullptr, row.csidl), u"") << row.row;
 }
 
 TEST(FileSystem, IsDirectoryOnlyForExistingDirectories) {
