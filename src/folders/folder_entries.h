@@ -47,6 +47,18 @@ inline constexpr std::array<FolderEntry, 14> kFolderEntries = {{
 }};
 
 inline constexpr int kFolderCount = static_cast<int>(kFolderEntries.size());
+
+// The folder table is indexed by entry index, and custom folder n is the n-th custom entry.
+inline constexpr bool FolderEntriesInOrder() {
+  int custom = 0;
+  for (std::size_t i = 0; i < kFolderEntries.size(); ++i) {
+    if (kFolderEntries[i].index != static_cast<std::int16_t>(i)) return false;
+    if (kFolderEntries[i].source == FolderSource::Custom && kFolderEntries[i].custom != ++custom)
+      return false;
+  }
+  return true;
+}
+static_assert(FolderEntriesInOrder());
 inline constexpr int kCustomFolderCount = static_cast<int>(
     std::count_if(kFolderEntries.begin(), kFolderEntries.end(),
                   [](const FolderEntry& e) { return e.source == FolderSource::Custom; }));
