@@ -16,6 +16,8 @@ inline constexpr char16_t kCreditNotice[] = u"© 2026 ころぽんナビ開発�
 inline constexpr char16_t kCloseButtonName[] = u"決定";
 inline constexpr char16_t kSelectorName[] = u"アドレスバー";
 inline constexpr char16_t kReloadButtonName[] = u"リロード";
+// The link label's name, for the builds that give the painted link an object of its own.
+inline constexpr char16_t kLinkLabelName[] = u"Label4";
 
 // "♪" + the application title + "♪".
 std::u16string TitleText(const std::u16string& app_title);

@@ -58,11 +58,6 @@ class AboutWindow : public AboutHost, public AboutEvents {
   void OnReloadClicked() override;
   void OnCloseClicked() override;
 
-  AboutState State() const { return state_; }
-  const AboutContent& Content() const { return content_; }
-  // The link a click on the label hands the shell now.
-  const std::u16string& Link() const { return link_; }
-
  private:
   void LoadStep();
   void Render();

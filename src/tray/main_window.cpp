@@ -29,7 +29,10 @@ bool MainWindow::Load() {
   ApplyCustomCaptions();
   GreyAbsentFolders();
   if (!ports_.instance.Acquire()) {
-    ports_.message_box.Show(app_.title + kSecondInstanceMessage, app_.title);
+    // A lock that could not be made is no second instance: say what went wrong instead.
+    const std::u16string failure = ports_.instance.Failure();
+    ports_.message_box.Show(failure.empty() ? app_.title + kSecondInstanceMessage : failure,
+                            app_.title);
     state_ = MainState::Ended;
     return false;
   }

@@ -152,7 +152,9 @@ TEST_F(AboutWindowTest, SelectorAppliesItsEntry) {
     EXPECT_EQ(view.rendered.contact_caption, entry.caption);
     EXPECT_EQ(view.rendered.link_text, entry.text);
     EXPECT_EQ(view.rendered.banner, row.banner);
-    EXPECT_EQ(about.Link(), entry.link);
+    about.OnLinkClicked();  // hands the shell the entry's link
+    ASSERT_FALSE(shell.executed.empty());
+    EXPECT_EQ(shell.executed.back().second, entry.link);
   }
 }
 
@@ -265,7 +267,9 @@ TEST_F(AboutWindowTest, CloseUnloadsAndTheNextOpeningStartsFromTheDesign) {
   EXPECT_EQ(view.rendered.selector, 0);
   EXPECT_EQ(view.rendered.banner, BannerPicture::SiteSecond);
   EXPECT_EQ(view.rendered.link_look, LinkLook::Rest);
-  EXPECT_EQ(about.Link(), ContactEntries()[0].link);
+  about.OnLinkClicked();
+  ASSERT_FALSE(shell.executed.empty());
+  EXPECT_EQ(shell.executed.back().second, ContactEntries()[0].link);
 }
 
 TEST_F(AboutWindowTest, NoWindowCouldBeMade) {

@@ -500,6 +500,8 @@ class Program:
 
     def start(self, wait_icon=True):
         # Output goes to a file: Wine's trace can be long, and a full pipe would stall it.
+        if self._output:
+            self._output.close()
         self._output = open(self.output_log, "ab")
         self._stopped = False
         self.proc = subprocess.Popen(self.command(), env=self.env, cwd=self.dir,
@@ -508,6 +510,8 @@ class Program:
             if self.display.tray_icons():
                 # Another program's icon would pass for this one's.
                 self.proc.kill()
+                self.proc.wait(10)
+                self.expected_status = self.proc.returncode  # ended here, not by itself
                 raise RuntimeError("an icon is already in the tray before the start")
             wait_for(lambda: self.display.tray_icons() or self.proc.poll() is not None,
                      timeout=60, what="the program's tray icon")
@@ -528,7 +532,16 @@ class Program:
     def wait_exit(self, timeout=20):
         return self.proc.wait(timeout)
 
+    # The status the program must end with, by itself or when stop() ends it; a test that
+    # expects another sets it.
+    expected_status = 0
+
     def stop(self):
+        """Ends the program if it still runs, and checks its exit status: the Linux build
+        ends on SIGTERM as on the exit command, with 0. (Under Wine the status of a
+        terminated loader says nothing of the program, so there only an end of its own is
+        checked.)"""
+        ended_by_itself = self.proc is not None and self.proc.poll() is not None
         end_process(self.proc)
         if self._output:
             self._output.close()
@@ -549,12 +562,18 @@ class Program:
             wait_for(lambda: not self.display.tray_icons(), what="the old icon to go")
         except TimeoutError:
             pass
+        status = self.proc.returncode
+        if (ended_by_itself or self.build == "linux") and status != self.expected_status:
+            raise AssertionError(f"the program ended with status {status}, not "
+                                 f"{self.expected_status}:\n{self.output()[-1500:]}")
 
     def close(self):
-        self.stop()
-        for helper in reversed(self._helpers):
-            end_process(helper)
-        self._helpers = []
+        try:
+            self.stop()
+        finally:
+            for helper in reversed(self._helpers):
+                end_process(helper)
+            self._helpers = []
 
 
 def unescape_wine(text):

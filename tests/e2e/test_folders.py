@@ -137,7 +137,11 @@ class FolderEntriesTest(E2ECase):
         rows = [
             ("url", "https://example.com/index.html", "UTF8_STRING",
              "" if windows else "https://example.com", False),
-            ("folder url", "file:///etc/", "UTF8_STRING", "file:///etc/", False),
+            # A local file URI is the path it names (a file manager's copy, as text).
+            ("folder url", "file:///etc/", "UTF8_STRING",
+             "file:///etc/" if windows else "/etc/", not windows),
+            ("remote file url", "file://server/etc/", "UTF8_STRING", "file://server/etc/",
+             False),
             ("program", program.native(plain), "UTF8_STRING", program.native(plain), False),
             ("program with suffix", program.native(suffixed), "UTF8_STRING",
              program.native(tools), True),

@@ -8,6 +8,8 @@
 #include "about/about_window.h"
 #include "platform/qt/qt_about_window.h"
 #include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_display_check.h"
+#include "platform/qt/qt_end_signals.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_file_system.h"
 #include "platform/qt/qt_folder_picker.h"
@@ -51,6 +53,11 @@ int main(int argc, char** argv) {
         "start it from a desktop session, or in a virtual one with a tray: "
         "xvfb-run -a sh -c 'trayer & koropon-navi'\n",
         stderr);
+    return 1;
+  }
+  if (const std::string dead = DeadXDisplay(); !dead.empty()) {
+    std::fprintf(stderr, "koropon-navi: the X display %s does not answer; is its X server still running?\n",
+                 dead.c_str());
     return 1;
   }
   QApplication app(argc, argv);
@@ -108,6 +115,11 @@ int main(int argc, char** argv) {
   tray.SetExportedMenu([&tray_shell] { return &tray_shell.ExportedMenu(); });
   tray.SetClickHandler([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
   tray.SetEndHandler([&window] { window.Unload(); });
+  // A request to end from the system is the exit command, and the about window goes too.
+  const QtEndSignals end_signals([&window] {
+    window.Unload();
+    QCoreApplication::quit();
+  });
   if (!window.Load()) return 0;  // another instance runs; it has been said
   QtMenuService menu_service([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
   if (command.request)

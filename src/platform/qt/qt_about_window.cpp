@@ -119,6 +119,10 @@ class QtAboutWidget final : public QWidget {
     selector_->setObjectName(ToQString(kSelectorName));
     reload_ = new QPushButton(ToQString(kReloadCaption), this);
     reload_->setObjectName(ToQString(kReloadButtonName));
+    // Painted by the window; the child only marks where the link lies.
+    link_ = new QWidget(this);
+    link_->setObjectName(ToQString(kLinkLabelName));
+    link_->setAttribute(Qt::WA_TransparentForMouseEvents);
     for (QWidget* control : {static_cast<QWidget*>(close_), static_cast<QWidget*>(selector_),
                              static_cast<QWidget*>(reload_)}) {
       control->setFont(standard_font_);
@@ -162,9 +166,6 @@ class QtAboutWidget final : public QWidget {
   }
 
   QPushButton* close_ = nullptr;
-  QPushButton* reload_ = nullptr;
-  QScrollBar* selector_ = nullptr;
-  MeasuredLabels measured_{};
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -296,6 +297,8 @@ class QtAboutWidget final : public QWidget {
     measured_.notice = measure(kNoticeLabel, notice_font_, kFeedbackNotice);
     measured_.link = measure(kLinkLabel, link_font_, content_.link_text);
     measured_.caption = measure(kCaptionLabel, standard_font_, content_.contact_caption);
+    link_->setGeometry(ToQRect(measured_.link));
+    link_->setAccessibleName(ToQString(content_.link_text));
   }
 
   // A label's text, one em per line and each baseline where the design face has it;
@@ -323,6 +326,10 @@ class QtAboutWidget final : public QWidget {
     painter.restore();
   }
 
+  QPushButton* reload_ = nullptr;
+  QScrollBar* selector_ = nullptr;
+  QWidget* link_ = nullptr;
+  MeasuredLabels measured_{};
   AboutEvents* events_;
   QtSurface& surface_;
   QIcon main_icon_, program_icon_, no_icon_;
@@ -388,14 +395,6 @@ void QtAboutWindow::Destroy() {
   widget_->hide();
   widget_->deleteLater();
   widget_ = nullptr;
-}
-
-QWidget* QtAboutWindow::Widget() const { return widget_.data(); }
-QPushButton* QtAboutWindow::CloseButton() const { return widget_ ? widget_->close_ : nullptr; }
-QPushButton* QtAboutWindow::ReloadButton() const { return widget_ ? widget_->reload_ : nullptr; }
-QScrollBar* QtAboutWindow::Selector() const { return widget_ ? widget_->selector_ : nullptr; }
-PixelRect QtAboutWindow::LinkRect() const {
-  return widget_ ? widget_->measured_.link : PixelRect{};
 }
 
 }  // namespace koropon

@@ -2,7 +2,9 @@
 // The about window ばーじょん in the Linux build: a tool window without title bar, not in
 // the taskbar and without parent. The buttons and the selector are widgets of their own;
 // the labels, pictures and the divider are painted by the window over its persistent
-// drawing, as lightweight controls.
+// drawing, as lightweight controls. The window and its controls carry their names as
+// object names, and the link label is a named, empty child over its painted text, so tools
+// find them with findChild.
 #include <QIcon>
 #include <QPointer>
 #include <QWidget>
@@ -11,9 +13,6 @@
 #include "about/about_layout.h"
 #include "about/about_view.h"
 #include "platform/qt/qt_surface.h"
-
-class QPushButton;
-class QScrollBar;
 
 namespace koropon {
 
@@ -35,14 +34,6 @@ class QtAboutWindow final : public AboutView {
   // Hides the window at once and deletes it when control is back in the event loop, so it
   // is safe from inside the window's own events.
   void Destroy() override;
-
-  // The window while it exists (its object name and title are ばーじょん).
-  QWidget* Widget() const;
-  QPushButton* CloseButton() const;   // 決定
-  QPushButton* ReloadButton() const;  // リロード
-  QScrollBar* Selector() const;       // アドレスバー
-  // The link label's rectangle, sized to its text.
-  PixelRect LinkRect() const;
 
  private:
   QIcon main_icon_;

@@ -15,7 +15,10 @@ QString ProgramDirectory() {
 QString SettingsDirectory(const QString& program_dir) {
   const QFileInfo program(program_dir);
   if (program.isDir() && program.isWritable()) return program.absoluteFilePath();
-  const QString dir = XdgConfigHome() + QStringLiteral("/koropon-navi");
+  const QString config = XdgConfigHome();
+  // Without a home the settings stay beside the program, read but not written.
+  if (config.isEmpty()) return program.absoluteFilePath();
+  const QString dir = config + QStringLiteral("/koropon-navi");
   QDir().mkpath(dir);
   return dir;
 }

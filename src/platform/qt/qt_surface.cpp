@@ -1,14 +1,26 @@
 #include "platform/qt/qt_surface.h"
 
-#include <QFontMetricsF>
+#include <QPainter>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "about/about_layout.h"
+#include "about/glyph_fit.h"
 
 namespace koropon {
+namespace {
+
+// The raster operation of each draw mode, with the colour it draws in; `draws` is false for
+// Nop, which leaves the image as it is.
+struct QtLineMode {
+  bool draws = true;
+  QPainter::CompositionMode composition = QPainter::CompositionMode_Source;
+  bool fixed_colour = false;  // Black and White draw their own colour, not the pen's
+  QColor colour;
+};
 
 QtLineMode LineModeFor(DrawMode mode) {
   // D is the image, P (the source) the pen. QPainter's raster operations work on the whole
@@ -50,6 +62,8 @@ QtLineMode LineModeFor(DrawMode mode) {
   }
   return {true, C::CompositionMode_Source, false, {}};
 }
+
+}  // namespace
 
 QtSurface::QtSurface(int width, int height, qreal device_pixel_ratio, QFont font, int pen_width,
                      QColor background)
@@ -113,36 +127,23 @@ void QtSurface::DrawCharacter(char16_t character, double cell_width) {
     painter.setPen(Qt::black);
     painter.drawText(QPointF(em, em * about_layout::kCellAscent), text);
   }
-  int first = scratch_width, last = -1;
-  for (int y = 0; y < scratch_height; ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
-    for (int x = 0; x < scratch_width; ++x)
-      if ((line[x] & 0xFFFFFFu) != 0xFFFFFFu) {
-        first = std::min(first, x);
-        last = std::max(last, x);
-      }
-  }
+  const InkColumns ink =
+      FindInkColumns(reinterpret_cast<const std::uint32_t*>(scratch.constBits()), scratch_width,
+                     scratch_height, static_cast<int>(scratch.bytesPerLine() / 4));
 
   QPainter painter(&image_);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);  // plainly, any mode
   painter.setFont(font);
   painter.setPen(fore_);
-  if (last >= first) {
-    const double ink_left = first / ratio - em;  // from the drawing origin
-    const double ink_width = (last - first + 1) / ratio;
-    if (ink_width <= cell_width) {
-      // From the cell's left edge; moved left only as far as the right edge needs, and right
-      // when the glyph would start before the cell.
-      double x = x_;
-      if (ink_left + ink_width > cell_width) x = x_ + cell_width - ink_width - ink_left;
-      if (x + ink_left < x_) x = x_ - ink_left;
-      painter.drawText(QPointF(x, origin.y()), text);
-    } else {
-      // Wider than its cell: narrowed to fit, one pixel spare for the smoothed edges.
-      const double scale = (cell_width - 1) / ink_width;
-      painter.translate(x_ - scale * ink_left, 0);
-      painter.scale(scale, 1);
+  if (ink.count > 0) {
+    const GlyphPlacement placed =
+        FitGlyph(x_, cell_width, ink.first / ratio - em, ink.count / ratio);
+    if (placed.Narrowed()) {
+      painter.translate(placed.origin_x, 0);
+      painter.scale(placed.scale, 1);
       painter.drawText(QPointF(0, origin.y()), text);
+    } else {
+      painter.drawText(QPointF(placed.origin_x, origin.y()), text);
     }
   }
   painter.end();

@@ -4,22 +4,11 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QPainter>
 #include <functional>
 
 #include "platform/surface.h"
 
 namespace koropon {
-
-// The raster operation of each draw mode, with the colour it draws in; `draws` is false for
-// Nop, which leaves the image as it is.
-struct QtLineMode {
-  bool draws = true;
-  QPainter::CompositionMode composition = QPainter::CompositionMode_Source;
-  bool fixed_colour = false;  // Black and White draw their own colour, not the pen's
-  QColor colour;
-};
-QtLineMode LineModeFor(DrawMode mode);
 
 class QtSurface final : public Surface {
  public:

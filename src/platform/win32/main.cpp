@@ -65,7 +65,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32FileSystem files;
   Win32FolderPicker picker(owner);
   Win32MessageBox message_box;
-  Win32Lifetime lifetime;
+  Win32Lifetime lifetime(pump);
   // The about window lives without owner: it keeps working after exit, and its link then
   // opens with no owner window either.
   Win32Shell detached_shell(nullptr);
@@ -90,6 +90,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       [&tray] { tray.ReAdd(); },
       [&main_window] {
         if (main_window.State() == MainState::Resident) main_window.Unload();
+      },
+      [&main_window, &lifetime] {  // the session ends: the about window goes too
+        main_window.Unload();
+        lifetime.Quit();
       },
   });
   window.SetMenuRequestHandler([&main_window](TrayMenu menu) { main_window.PopupMenu(menu); });

@@ -16,6 +16,34 @@ int CALLBACK FoundFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
   return 0;
 }
 
+bool FontExists(const wchar_t* face) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
+  bool found = false;
+  HDC screen = GetDC(nullptr);
+  EnumFontFamiliesExW(screen, &wanted, FoundFont, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, screen);
+  return found;
+}
+
+COLORREF ResolveColor(const Color& color) {
+  if (!color.is_system) return RGB(color.rgb.red, color.rgb.green, color.rgb.blue);
+  switch (color.system) {
+    case SystemColor::ButtonFace:
+      return GetSysColor(COLOR_BTNFACE);
+    case SystemColor::ButtonShadow:
+      return GetSysColor(COLOR_BTNSHADOW);
+    case SystemColor::Window:
+      return GetSysColor(COLOR_WINDOW);
+    case SystemColor::InfoText:
+      return GetSysColor(COLOR_INFOTEXT);
+    case SystemColor::ButtonText:
+      break;
+  }
+  return GetSysColor(COLOR_BTNTEXT);
+}
+
 HFONT MakeFont(const std::wstring& face, double points, bool underline, BYTE charset, UINT dpi) {
   LOGFONTW font{};
   font.lfHeight = -static_cast<LONG>(std::lround(points * dpi / 72.0));  // em height
@@ -117,17 +145,6 @@ void PaintParts(HDC dc, const Win32Surface& surface, const AboutPaint& paint);
 
 }  // namespace
 
-bool FontExists(const wchar_t* face) {
-  LOGFONTW wanted{};
-  wanted.lfCharSet = DEFAULT_CHARSET;
-  lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
-  bool found = false;
-  HDC screen = GetDC(nullptr);
-  EnumFontFamiliesExW(screen, &wanted, FoundFont, reinterpret_cast<LPARAM>(&found), 0);
-  ReleaseDC(nullptr, screen);
-  return found;
-}
-
 std::wstring AboutDefaultFace() {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof(metrics);
@@ -142,23 +159,6 @@ std::wstring AboutLabelFace() {
   for (const wchar_t* face : faces)
     if (FontExists(face)) return face;
   return AboutDefaultFace();
-}
-
-COLORREF ResolveColor(const Color& color) {
-  if (!color.is_system) return RGB(color.rgb.red, color.rgb.green, color.rgb.blue);
-  switch (color.system) {
-    case SystemColor::ButtonFace:
-      return GetSysColor(COLOR_BTNFACE);
-    case SystemColor::ButtonShadow:
-      return GetSysColor(COLOR_BTNSHADOW);
-    case SystemColor::Window:
-      return GetSysColor(COLOR_WINDOW);
-    case SystemColor::InfoText:
-      return GetSysColor(COLOR_INFOTEXT);
-    case SystemColor::ButtonText:
-      break;
-  }
-  return GetSysColor(COLOR_BTNTEXT);
 }
 
 AboutFonts::AboutFonts(UINT dpi) {

@@ -16,9 +16,6 @@ namespace koropon {
 std::wstring AboutDefaultFace();
 // "ＭＳ Ｐゴシック" where the system has it, else its Japanese user-interface font.
 std::wstring AboutLabelFace();
-bool FontExists(const wchar_t* face);
-
-COLORREF ResolveColor(const Color& color);
 
 // The labels' fonts at one DPI.
 class AboutFonts {

@@ -23,6 +23,14 @@ std::u16string Win32Clipboard::GetText() {
       text.assign(chars, std::find(chars, chars + capacity, u'\0'));
       GlobalUnlock(data);
     }
+  } else if (HANDLE files = GetClipboardData(CF_HDROP)) {
+    // Files copied in Explorer: the first one counts as its path.
+    const UINT length = DragQueryFileW(static_cast<HDROP>(files), 0, nullptr, 0);
+    if (length > 0) {
+      std::wstring path(length + 1, L'\0');
+      const UINT got = DragQueryFileW(static_cast<HDROP>(files), 0, path.data(), length + 1);
+      text.assign(path.begin(), path.begin() + std::min(got, length));
+    }
   }
   CloseClipboard();
   return text;

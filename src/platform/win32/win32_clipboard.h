@@ -1,5 +1,6 @@
 #pragma once
-// The clipboard's text as CF_UNICODETEXT.
+// The clipboard's text as CF_UNICODETEXT; without text, the first file of a CF_HDROP list
+// (files copied in Explorer) as its path.
 #include <string>
 
 #include "platform/clipboard.h"

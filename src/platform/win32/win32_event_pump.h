@@ -31,9 +31,13 @@ class Win32EventPump : public EventPump {
   void Wake() override;
 
   // The program's message loop, until WM_QUIT; returns the exit code it carries. A WM_QUIT
-  // taken from the queue during a pause is kept for it.
+  // taken from the queue during a pause is kept for it and put back in the queue; after
+  // it, pauses only sleep.
   int Run();
   bool QuitRequested() const { return quit_code_.has_value(); }
+  // Posts WM_QUIT and notes it at once, so a loop of another's that takes the WM_QUIT away
+  // (a menu's, a dialog's) cannot keep this one running.
+  void RequestQuit(int code);
 
  private:
   void Dispatch(MSG& message);

@@ -73,6 +73,11 @@ LRESULT Win32HiddenWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
     if (handlers_.close_requested) handlers_.close_requested();
     return 0;
   }
+  if (message == WM_ENDSESSION) {
+    // The system may end the process as soon as this returns, so the icon goes now.
+    if (wparam != FALSE && handlers_.session_ending) handlers_.session_ending();
+    return 0;
+  }
   return DefWindowProcW(window_, message, wparam, lparam);
 }
 

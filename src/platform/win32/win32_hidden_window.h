@@ -17,6 +17,7 @@ class Win32HiddenWindow {
     std::function<void(std::int32_t mouse_message)> tray_message;
     std::function<void()> taskbar_created;
     std::function<void()> close_requested;  // WM_CLOSE, from the system or another program
+    std::function<void()> session_ending;   // WM_ENDSESSION: the process ends after it
   };
 
   static constexpr wchar_t kClassName[] = L"koropon-navi.main";

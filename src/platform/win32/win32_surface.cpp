@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "about/about_layout.h"
+#include "about/glyph_fit.h"
 
 namespace koropon {
 
@@ -58,7 +59,6 @@ void Win32Surface::MakeImage() {
     DeleteObject(previous);
   }
   bitmap_ = bitmap;
-  bits_ = bits;
 }
 
 void Win32Surface::SetDpi(UINT dpi) {
@@ -133,19 +133,13 @@ Win32Surface::Ink Win32Surface::MeasureInk(wchar_t character, int baseline_offse
   SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
   TextOutW(dc, origin, baseline_offset, &character, 1);
   GdiFlush();
-  int first = width, last = -1;
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      if ((pixels[y * width + x] & 0xFFFFFFu) != 0xFFFFFFu) {
-        first = std::min(first, x);
-        last = std::max(last, x);
-      }
+  const InkColumns columns =
+      FindInkColumns(static_cast<const std::uint32_t*>(bits), width, height, width);
   SelectObject(dc, old_font);
   SelectObject(dc, old_bitmap);
   DeleteObject(bitmap);
   DeleteDC(dc);
-  if (last >= first) ink = {first - origin, last - first + 1};
+  if (columns.count > 0) ink = {columns.first - origin, columns.count};
   return ink;
 }
 
@@ -163,19 +157,13 @@ void Win32Surface::DrawCharacter(char16_t character, double cell_width) {
   const int baseline = Device(y_ + em * about_layout::kCellAscent) - top;
   const Ink ink = MeasureInk(text, baseline);
 
-  if (ink.width <= cell) {
-    // From the cell's left edge; moved left only as far as the cell's right edge needs, and
-    // right when the glyph would start before the cell.
-    int x = left;
-    if (ink.left + ink.width > cell) x = left + cell - ink.width - ink.left;
-    if (x + ink.left < left) x = left - ink.left;
-    TextOutW(dc_, x, top + baseline, &text, 1);
+  const GlyphPlacement placed = FitGlyph(left, cell, ink.left, ink.width);
+  if (!placed.Narrowed()) {
+    TextOutW(dc_, static_cast<int>(placed.origin_x), top + baseline, &text, 1);
   } else {
-    // Wider than its cell: narrowed to fit, one pixel spare for the smoothing of the edges.
-    const float scale = static_cast<float>(cell - 1) / static_cast<float>(ink.width);
     const int old_mode = SetGraphicsMode(dc_, GM_ADVANCED);
-    const XFORM narrow{
-        scale, 0, 0, 1, static_cast<float>(left) - scale * static_cast<float>(ink.left), 0};
+    const auto scale = static_cast<float>(placed.scale);
+    const XFORM narrow{scale, 0, 0, 1, static_cast<float>(placed.origin_x), 0};
     SetWorldTransform(dc_, &narrow);
     TextOutW(dc_, 0, top + baseline, &text, 1);
     ModifyWorldTransform(dc_, nullptr, MWT_IDENTITY);
@@ -208,16 +196,6 @@ void Win32Surface::Clear() {
   FillRect(dc_, &all, brush);
   DeleteObject(brush);
   Changed();
-}
-
-COLORREF Win32Surface::Pixel(int x, int y) const {
-  if (bits_ == nullptr || x < 0 || y < 0 || x >= pixel_width_ || y >= pixel_height_)
-    return CLR_INVALID;
-  GdiFlush();  // GDI may batch drawing into a DIB section
-  const auto* row = static_cast<const std::uint8_t*>(bits_) +
-                    static_cast<std::size_t>(y) * static_cast<std::size_t>(pixel_width_) * 4;
-  const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
-  return RGB(p[2], p[1], p[0]);
 }
 
 void Win32Surface::Changed() {

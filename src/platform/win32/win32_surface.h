@@ -40,8 +40,6 @@ class Win32Surface final : public Surface {
   HDC Dc() const { return dc_; }
   int PixelWidth() const { return pixel_width_; }
   int PixelHeight() const { return pixel_height_; }
-  // One device pixel of the image (tests).
-  COLORREF Pixel(int x, int y) const;
 
  private:
   int Device(double logical) const;
@@ -65,7 +63,6 @@ class Win32Surface final : public Surface {
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ old_bitmap_ = nullptr;
-  void* bits_ = nullptr;
   HFONT font_ = nullptr;
   HGDIOBJ old_font_ = nullptr;
   double font_points_ = 9;

@@ -16,8 +16,8 @@
 
 #include "about/about_layout.h"
 #include "about/about_texts.h"
-#include "fakes/fake_profile.h"
 #include "about/recording_events.h"
+#include "fakes/fake_profile.h"
 #include "platform/qt/qt_about_window.h"
 #include "platform/qt/qt_event_pump.h"
 #include "settings/settings_store.h"
@@ -42,6 +42,29 @@ void Save(const QImage& image, const char* name) {
 
 void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+// The about window among the top-level windows, found by its name as a tool finds it.
+QWidget* AboutWidget() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == QString::fromUtf16(kAboutWindowName)) return widget;
+  return nullptr;
+}
+
+template <typename Control>
+Control* Find(const char16_t* name) {
+  QWidget* window = AboutWidget();
+  return window == nullptr ? nullptr : window->findChild<Control*>(QString::fromUtf16(name));
+}
+QPushButton* CloseButton() { return Find<QPushButton>(kCloseButtonName); }
+QPushButton* ReloadButton() { return Find<QPushButton>(kReloadButtonName); }
+QScrollBar* Selector() { return Find<QScrollBar>(kSelectorName); }
+// The link label's rectangle, sized to its text.
+PixelRect LinkRect() {
+  const QWidget* link = Find<QWidget>(kLinkLabelName);
+  if (link == nullptr) return {};
+  const QRect r = link->geometry();
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
 struct QtAboutWindowTest : ::testing::Test {
   QtAboutWindowTest() : window(TestIcon(), TestIcon()) {
     design = DesignContent();
@@ -55,7 +78,7 @@ struct QtAboutWindowTest : ::testing::Test {
     window.Destroy();
     FlushDeletes();
   }
-  QImage Shot() { return window.Widget()->grab().toImage(); }
+  QImage Shot() { return AboutWidget()->grab().toImage(); }
 
   RecordingEvents events;
   QtAboutWindow window;
@@ -63,7 +86,7 @@ struct QtAboutWindowTest : ::testing::Test {
 };
 
 TEST_F(QtAboutWindowTest, AToolWindowWithoutTitleBarOrParent) {
-  QWidget* widget = window.Widget();
+  QWidget* widget = AboutWidget();
   ASSERT_NE(widget, nullptr);
   EXPECT_EQ(widget->objectName(), QStringLiteral("ばーじょん"));
   EXPECT_EQ(widget->windowTitle(), QStringLiteral("ばーじょん"));
@@ -87,9 +110,9 @@ TEST_F(QtAboutWindowTest, ControlsAtTheirPlaces) {
     PixelRect rect;
   };
   const Row rows[] = {
-      {window.CloseButton(), u"決定", kCloseButton},
-      {window.ReloadButton(), u"リロード", kReloadButton},
-      {window.Selector(), u"アドレスバー", kSelector},
+      {CloseButton(), u"決定", kCloseButton},
+      {ReloadButton(), u"リロード", kReloadButton},
+      {Selector(), u"アドレスバー", kSelector},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(QString::fromUtf16(row.name).toStdString());
@@ -98,21 +121,20 @@ TEST_F(QtAboutWindowTest, ControlsAtTheirPlaces) {
     EXPECT_EQ(row.control->geometry(),
               QRect(row.rect.left, row.rect.top, row.rect.width, row.rect.height));
   }
-  EXPECT_EQ(window.CloseButton()->text(), QStringLiteral("とじる"));
-  EXPECT_EQ(window.ReloadButton()->text(), QStringLiteral("Reload"));
-  EXPECT_EQ(window.Selector()->minimum(), 0);
-  EXPECT_EQ(window.Selector()->maximum(), 3);
-  EXPECT_EQ(window.Selector()->value(), 0);
-  EXPECT_EQ(window.Selector()->orientation(), Qt::Horizontal);
+  EXPECT_EQ(CloseButton()->text(), QStringLiteral("とじる"));
+  EXPECT_EQ(ReloadButton()->text(), QStringLiteral("Reload"));
+  EXPECT_EQ(Selector()->minimum(), 0);
+  EXPECT_EQ(Selector()->maximum(), 3);
+  EXPECT_EQ(Selector()->value(), 0);
+  EXPECT_EQ(Selector()->orientation(), Qt::Horizontal);
 }
 
 TEST_F(QtAboutWindowTest, TabOrderAndTheFocusOnOpening) {
   window.Show();
-  QWidget* widget = window.Widget();
+  QWidget* widget = AboutWidget();
   ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
-  EXPECT_EQ(widget->focusWidget(), window.CloseButton());
-  QWidget* order[] = {window.CloseButton(), window.Selector(), window.ReloadButton(),
-                      window.CloseButton()};
+  EXPECT_EQ(widget->focusWidget(), CloseButton());
+  QWidget* order[] = {CloseButton(), Selector(), ReloadButton(), CloseButton()};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(::testing::Message() << "tab " << i);
     ASSERT_EQ(widget->focusWidget(), order[i]);
@@ -123,7 +145,7 @@ TEST_F(QtAboutWindowTest, TabOrderAndTheFocusOnOpening) {
 
 TEST_F(QtAboutWindowTest, EnterAndEscape) {
   window.Show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.Widget()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(AboutWidget()));
   struct Row {
     const char* name;
     QWidget* focus;
@@ -131,13 +153,13 @@ TEST_F(QtAboutWindowTest, EnterAndEscape) {
     const char* call;
   };
   const Row rows[] = {
-      {"Enter on とじる", window.CloseButton(), Qt::Key_Return, "close"},
-      {"keypad Enter on とじる", window.CloseButton(), Qt::Key_Enter, "close"},
-      {"Esc on とじる", window.CloseButton(), Qt::Key_Escape, "close"},
-      {"Enter on the selector", window.Selector(), Qt::Key_Return, "close"},
-      {"Esc on the selector", window.Selector(), Qt::Key_Escape, "close"},
-      {"Enter on Reload presses it", window.ReloadButton(), Qt::Key_Return, "reload"},
-      {"Esc on Reload", window.ReloadButton(), Qt::Key_Escape, "close"},
+      {"Enter on とじる", CloseButton(), Qt::Key_Return, "close"},
+      {"keypad Enter on とじる", CloseButton(), Qt::Key_Enter, "close"},
+      {"Esc on とじる", CloseButton(), Qt::Key_Escape, "close"},
+      {"Enter on the selector", Selector(), Qt::Key_Return, "close"},
+      {"Esc on the selector", Selector(), Qt::Key_Escape, "close"},
+      {"Enter on Reload presses it", ReloadButton(), Qt::Key_Return, "reload"},
+      {"Esc on Reload", ReloadButton(), Qt::Key_Escape, "close"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -147,14 +169,14 @@ TEST_F(QtAboutWindowTest, EnterAndEscape) {
     EXPECT_EQ(events.calls, std::vector<std::string>{row.call});
   }
   events.calls.clear();
-  QTest::mouseClick(window.CloseButton(), Qt::LeftButton);
-  QTest::mouseClick(window.ReloadButton(), Qt::LeftButton);
+  QTest::mouseClick(CloseButton(), Qt::LeftButton);
+  QTest::mouseClick(ReloadButton(), Qt::LeftButton);
   EXPECT_EQ(events.calls, (std::vector<std::string>{"close", "reload"}));
 }
 
 TEST_F(QtAboutWindowTest, PointerOverTheLinkAndTheWindow) {
-  QWidget* widget = window.Widget();
-  const PixelRect link = window.LinkRect();
+  QWidget* widget = AboutWidget();
+  const PixelRect link = LinkRect();
   EXPECT_EQ(link.left, kLinkLabel.rect.left);
   EXPECT_EQ(link.top, kLinkLabel.rect.top);
   EXPECT_GT(link.width, 50) << "sized to the mail address";
@@ -186,7 +208,7 @@ TEST_F(QtAboutWindowTest, PointerOverTheLinkAndTheWindow) {
 }
 
 TEST_F(QtAboutWindowTest, LinkClickIsAPressAndReleaseOnIt) {
-  QWidget* widget = window.Widget();
+  QWidget* widget = AboutWidget();
   window.Show();
   const QPoint on_link(5, kLinkLabel.rect.top + 5);
   const QPoint off_link(200, 170);
@@ -202,7 +224,7 @@ TEST_F(QtAboutWindowTest, LinkClickIsAPressAndReleaseOnIt) {
 }
 
 TEST_F(QtAboutWindowTest, SelectorReportsChangesOnly) {
-  QScrollBar* bar = window.Selector();
+  QScrollBar* bar = Selector();
   struct Step {
     const char* name;
     QAbstractSlider::SliderAction action;
@@ -222,7 +244,7 @@ TEST_F(QtAboutWindowTest, SelectorReportsChangesOnly) {
     EXPECT_EQ(events.calls, step.calls) << step.name;
   }
   window.Show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.Widget()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(AboutWidget()));
   bar->setFocus();
   events.calls.clear();
   QTest::keyClick(bar, Qt::Key_Right);
@@ -247,7 +269,7 @@ TEST_F(QtAboutWindowTest, LinkColoursInEachLook) {
   const Row rows[] = {
       {LinkLook::Hover, QColor(255, 0, 255), QColor(255, 248, 224), "about-link-hover.png"},
       {LinkLook::Rest, QColor(0, 0, 255),
-       QColor(window.Widget()->palette().color(QPalette::Window).rgb()), "about-link-rest.png"}};
+       QColor(AboutWidget()->palette().color(QPalette::Window).rgb()), "about-link-rest.png"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
     AboutContent content = design;
@@ -255,7 +277,7 @@ TEST_F(QtAboutWindowTest, LinkColoursInEachLook) {
     window.Render(content);
     const QImage shot = Shot();
     Save(shot, row.file);
-    const PixelRect link = window.LinkRect();
+    const PixelRect link = LinkRect();
     int back = 0, text = 0;
     for (int y = link.top; y < link.top + link.height; ++y)
       for (int x = std::max(0, link.left); x < link.left + link.width; ++x) {
@@ -294,7 +316,7 @@ TEST_F(QtAboutWindowTest, BannerShowsThePictureOfTheContent) {
 }
 
 TEST_F(QtAboutWindowTest, IconDividerAndTheDrawingUnderneath) {
-  const QColor face(window.Widget()->palette().color(QPalette::Window).rgb());
+  const QColor face(AboutWidget()->palette().color(QPalette::Window).rgb());
   Surface& drawing = window.Drawing();
   drawing.SetForeColor({10, 20, 30});
   drawing.SetDrawMode(DrawMode::CopyPen);
@@ -306,7 +328,7 @@ TEST_F(QtAboutWindowTest, IconDividerAndTheDrawingUnderneath) {
   EXPECT_EQ(QColor(shot.pixel(150, 20)), QColor(10, 20, 30));
   EXPECT_EQ(QColor(shot.pixel(20, 20)), QColor(200, 30, 30)) << "the icon, stretched";
   EXPECT_EQ(QColor(shot.pixel(46, 44)), QColor(200, 30, 30));
-  const QPalette& colours = window.Widget()->palette();
+  const QPalette& colours = AboutWidget()->palette();
   EXPECT_EQ(QColor(shot.pixel(200, 144)).name(), colours.color(QPalette::Dark).name())
       << "divider, dark";
   EXPECT_EQ(QColor(shot.pixel(200, 145)).name(), colours.color(QPalette::Light).name())
@@ -324,14 +346,16 @@ TEST_F(QtAboutWindowTest, IconDividerAndTheDrawingUnderneath) {
 TEST_F(QtAboutWindowTest, CloseRequestsAndDestroyingInsideTheEvent) {
   events.on_close = [this] { window.Destroy(); };
   window.Show();
-  QPointer<QWidget> widget = window.Widget();
+  QPointer<QWidget> widget = AboutWidget();
   widget->close();  // as the desktop asks
   EXPECT_EQ(events.calls, std::vector<std::string>{"close"});
-  EXPECT_EQ(window.Widget(), nullptr);
+  ASSERT_FALSE(widget.isNull()) << "deleted only once control is back in the event loop";
+  EXPECT_FALSE(widget->isVisible()) << "but hidden at once";
   FlushDeletes();
   EXPECT_TRUE(widget.isNull());
+  EXPECT_EQ(AboutWidget(), nullptr);
   window.Create(design, events);
-  EXPECT_NE(window.Widget(), nullptr);
+  EXPECT_NE(AboutWidget(), nullptr);
 }
 
 // The whole window driven by its logic, the way the program uses it.
@@ -343,6 +367,28 @@ class RecordingShell : public Shell {
   }
   void OpenShellFolder(ShellFolder) override {}
   std::vector<std::u16string> opened;
+};
+
+// The Qt window, keeping what its logic last asked it to show.
+class RecordingView final : public AboutView {
+ public:
+  explicit RecordingView(AboutView& window) : window_(window) {}
+  bool Create(const AboutContent& design, AboutEvents& events) override {
+    rendered = design;
+    return window_.Create(design, events);
+  }
+  void Render(const AboutContent& content) override {
+    rendered = content;
+    window_.Render(content);
+  }
+  Surface& Drawing() override { return window_.Drawing(); }
+  void Show() override { window_.Show(); }
+  void Destroy() override { window_.Destroy(); }
+
+  AboutContent rendered;
+
+ private:
+  AboutView& window_;
 };
 
 QWidget* FindAboutWindow() {
@@ -361,7 +407,8 @@ TEST(AboutWindowOnQt, OpensDrawsReloadsAndClosesWithEsc) {
   SettingsStore store(profile, u"/opt/koropon", u"ころぽんナビ", u'/');
   const std::u16string file = store.SettingsFile(kNormalIni);
   profile.values[{file, u"データ", u"起動回数"}] = u"7";
-  QtAboutWindow view(TestIcon(), TestIcon());
+  QtAboutWindow window(TestIcon(), TestIcon());
+  RecordingView view(window);
   QtEventPump pump;
   RecordingShell shell, detached;
   int closed = 0;
@@ -385,13 +432,13 @@ TEST(AboutWindowOnQt, OpensDrawsReloadsAndClosesWithEsc) {
   EXPECT_EQ(widget->grab().toImage(), first) << "with the same title";
 
   profile.values[{file, u"データ", u"起動回数"}] = u"8";
-  QTest::mouseClick(view.ReloadButton(), Qt::LeftButton);
-  EXPECT_EQ(about.Content().count_text, u"8回目の起動です");
-  view.Selector()->triggerAction(QAbstractSlider::SliderToMaximum);
-  EXPECT_EQ(about.Content().banner, BannerPicture::Music);
+  QTest::mouseClick(ReloadButton(), Qt::LeftButton);
+  EXPECT_EQ(view.rendered.count_text, u"8回目の起動です");
+  Selector()->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(view.rendered.banner, BannerPicture::Music);
   Save(widget->grab().toImage(), "about-reloaded-music.png");
 
-  QTest::keyClick(view.Selector(), Qt::Key_Escape);
+  QTest::keyClick(Selector(), Qt::Key_Escape);
   EXPECT_FALSE(about.AboutOpen());
   EXPECT_EQ(closed, 1);
   FlushDeletes();

@@ -3,12 +3,16 @@
 #include "platform/qt/qt_instance_lock.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <optional>
+
+#include "platform/qt/qt_env.h"
 
 namespace koropon {
 namespace {
@@ -93,9 +97,56 @@ TEST_F(QtInstanceLockTest, LockFileWithADeadPidIsTakenOver) {
   EXPECT_EQ(pid, QCoreApplication::applicationPid());
 }
 
-TEST(QtInstanceLockPath, InTheRuntimeDirectory) {
-  const QString path = DefaultInstanceLockPath();
-  EXPECT_TRUE(path.endsWith(QStringLiteral("/koropon-navi.lock"))) << path.toStdString();
+TEST_F(QtInstanceLockTest, PlaceThatCannotHoldALockPassesToTheNext) {
+  const QString no_folder = dir_.filePath(QStringLiteral("gone/koropon-navi.lock"));
+  // A file where the folder should be: no lock there, whoever runs the test (root too).
+  const QString file = dir_.filePath(QStringLiteral("plain-file"));
+  QFile(file).open(QIODevice::WriteOnly);
+  const QStringList paths = {no_folder, file + QStringLiteral("/koropon-navi.lock"), LockPath()};
+  QtInstanceLock first(paths);
+  ASSERT_TRUE(first.Acquire());
+  EXPECT_TRUE(QFile::exists(LockPath()));
+  EXPECT_TRUE(first.Failure().empty());
+  QtInstanceLock second(paths);
+  EXPECT_FALSE(second.Acquire()) << "the same places: the second instance finds the first";
+  EXPECT_TRUE(second.Failure().empty()) << "a refusal, not a failure";
+}
+
+TEST_F(QtInstanceLockTest, NoPlaceAtAllIsAFailureNotASecondInstance) {
+  const QString gone = dir_.filePath(QStringLiteral("gone"));
+  QtInstanceLock lock(QStringList{gone + QStringLiteral("/a/koropon-navi.lock"),
+                                  gone + QStringLiteral("/b/koropon-navi.lock")});
+  EXPECT_FALSE(lock.Acquire());
+  const QString failure = QString::fromStdU16String(lock.Failure());
+  EXPECT_FALSE(failure.contains(QStringLiteral("二重起動"))) << failure.toStdString();
+  EXPECT_TRUE(failure.contains(gone + QStringLiteral("/a"))) << failure.toStdString();
+  EXPECT_TRUE(failure.contains(gone + QStringLiteral("/b"))) << failure.toStdString();
+}
+
+TEST(QtInstanceLockPath, RuntimeFolderFirstWhenItIsTheUsersFolder) {
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  const QString in_temp = QDir::tempPath() + QStringLiteral("/koropon-navi-%1.lock").arg(getuid());
+  struct Row {
+    const char* row;
+    std::optional<QByteArray> runtime;
+    QString first;
+  };
+  const Row rows[] = {
+      {"the user's folder", QFile::encodeName(runtime.path()),
+       runtime.path() + QStringLiteral("/koropon-navi.lock")},
+      {"unset", std::nullopt, in_temp},
+      {"relative", QByteArray("run"), in_temp},
+      {"no folder", QFile::encodeName(runtime.filePath(QStringLiteral("gone"))), in_temp},
+  };
+  for (const Row& row : rows) {
+    testing::ScopedEnv env;
+    if (row.runtime)
+      env.Set("XDG_RUNTIME_DIR", *row.runtime);
+    else
+      env.Unset("XDG_RUNTIME_DIR");
+    EXPECT_EQ(DefaultInstanceLockPath(), row.first) << row.row;
+  }
 }
 
 }  // namespace

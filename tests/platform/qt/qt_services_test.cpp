@@ -1,6 +1,10 @@
 // The smaller adapters: the clipboard's plain text, directory checks, the tray's activation
 // reasons and images, the settings program's choice, and where the settings file goes.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <optional>
 
 #include <QClipboard>
 #include <QDir>
@@ -19,6 +23,7 @@
 #include "platform/qt/qt_startup.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tray_icon.h"
+#include "platform/qt/qt_xdg.h"
 
 namespace koropon {
 namespace {
@@ -41,6 +46,32 @@ TEST(QtClipboard, DataWithoutTextReadsAsEmpty) {
   data->setData(QStringLiteral("application/octet-stream"), QByteArray("\x00\x01\x02", 3));
   QGuiApplication::clipboard()->setMimeData(data);
   EXPECT_EQ(QtClipboard().GetText(), u"");
+}
+
+TEST(QtClipboard, CopiedFileReadsAsItsLocalPath) {
+  struct Row {
+    const char* row;
+    QByteArray uri_list;
+    QString text;
+    std::u16string read;
+  };
+  const Row rows[] = {
+      {"a file manager's copy", "file:///tmp/%E6%9B%B8%E9%A1%9E/a.txt\r\n",
+       QStringLiteral("/tmp/書類/a.txt"), u"/tmp/書類/a.txt"},
+      {"the list alone", "# two\r\nfile:///tmp/a\r\nfile:///tmp/b\r\n", QString(), u"/tmp/a"},
+      {"a remote file: the text stands", "file://server/a\r\n", QStringLiteral("server a"),
+       u"server a"},
+      {"a file URI as text", QByteArray(), QStringLiteral("file:///tmp/a%20b"), u"/tmp/a b"},
+      {"a web address as text", QByteArray(), QStringLiteral("https://example.com/"),
+       u"https://example.com/"},
+  };
+  for (const Row& row : rows) {
+    auto* data = new QMimeData;
+    if (!row.uri_list.isEmpty()) data->setData(QStringLiteral("text/uri-list"), row.uri_list);
+    if (!row.text.isEmpty()) data->setText(row.text);
+    QGuiApplication::clipboard()->setMimeData(data);
+    EXPECT_EQ(QtClipboard().GetText(), row.read) << row.row;
+  }
 }
 
 TEST(QtFileSystem, IsDirectory) {
@@ -194,6 +225,28 @@ TEST_F(QtSettingsDirectoryTest, ReadOnlyProgramDirectoryUsesTheConfigHome) {
   if (QFileInfo(program).isWritable()) GTEST_SKIP() << "permissions do not bind this user (root)";
   EXPECT_EQ(SettingsDirectory(program), Fallback());
   EXPECT_TRUE(QFileInfo(Fallback()).isDir());
+}
+
+TEST_F(QtSettingsDirectoryTest, HomeThatIsNoAbsoluteFolderIsNeverTheRoot) {
+  env_.Unset("XDG_CONFIG_HOME");
+  const QString passwd_home = QDir::cleanPath(QFile::decodeName(getpwuid(getuid())->pw_dir));
+  const QString want = passwd_home == QDir::rootPath() ? QString() : passwd_home;
+  struct Row {
+    const char* row;
+    std::optional<QByteArray> home;
+  };
+  const Row rows[] = {{"unset", std::nullopt}, {"empty", QByteArray()},
+                      {"relative", QByteArray("home/user")}, {"the root", QByteArray("/")}};
+  for (const Row& row : rows) {
+    if (row.home)
+      env_.Set("HOME", *row.home);
+    else
+      env_.Unset("HOME");
+    EXPECT_EQ(HomeDirectory(), want) << row.row;
+    EXPECT_FALSE(XdgConfigHome().startsWith(QStringLiteral("//"))) << row.row;
+  }
+  env_.Set("HOME", QFile::encodeName(home_.path()));
+  EXPECT_EQ(XdgConfigHome(), home_.path() + QStringLiteral("/.config"));
 }
 
 }  // namespace

@@ -24,6 +24,12 @@ COLORREF Mixed(const ModeRow& row, COLORREF d, COLORREF p) {
              row.mix(GetBValue(d), GetBValue(p)));
 }
 
+// One device pixel of the surface's image, as the window copies it to the screen.
+COLORREF PixelOf(const Win32Surface& surface, int x, int y) {
+  GdiFlush();  // GDI may batch drawing into a DIB section
+  return GetPixel(surface.Dc(), x, y);
+}
+
 std::string Hex(COLORREF c) {
   char text[16];
   snprintf(text, sizeof(text), "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
@@ -49,13 +55,13 @@ TEST(Win32Surface, UnderlineInEachDrawMode) {
       // Three pixels thick, centred on y = 33, all along the line.
       for (int x : {50, 150, 280}) {
         for (int y : {32, 33, 34}) {
-          EXPECT_EQ(Hex(surface.Pixel(x, y)), Hex(expected)) << "at " << x << "," << y;
+          EXPECT_EQ(Hex(PixelOf(surface, x, y)), Hex(expected)) << "at " << x << "," << y;
         }
-        EXPECT_EQ(Hex(surface.Pixel(x, 30)), Hex(pair.background)) << "above the line";
-        EXPECT_EQ(Hex(surface.Pixel(x, 36)), Hex(pair.background)) << "below the line";
+        EXPECT_EQ(Hex(PixelOf(surface, x, 30)), Hex(pair.background)) << "above the line";
+        EXPECT_EQ(Hex(PixelOf(surface, x, 36)), Hex(pair.background)) << "below the line";
       }
-      EXPECT_EQ(Hex(surface.Pixel(40, 33)), Hex(pair.background)) << "before its start";
-      EXPECT_EQ(Hex(surface.Pixel(290, 33)), Hex(pair.background)) << "after its end";
+      EXPECT_EQ(Hex(PixelOf(surface, 40, 33)), Hex(pair.background)) << "before its start";
+      EXPECT_EQ(Hex(PixelOf(surface, 290, 33)), Hex(pair.background)) << "after its end";
     }
   }
 }
@@ -71,7 +77,7 @@ TEST(Win32Surface, CharactersAreDrawnPlainlyWhateverTheDrawMode) {
     surface.DrawCharacter(u'■', 30);
     int pure = 0;
     for (int y = 0; y < 40; ++y)
-      for (int x = 45; x < 75; ++x) pure += surface.Pixel(x, y) == RGB(200, 0, 0) ? 1 : 0;
+      for (int x = 45; x < 75; ++x) pure += PixelOf(surface, x, y) == RGB(200, 0, 0) ? 1 : 0;
     EXPECT_GT(pure, 100) << "mode " << static_cast<int>(mode);
   }
 }
@@ -90,7 +96,7 @@ TEST(Win32Surface, EachTitleCharacterStaysInItsCell) {
     surface.DrawCharacter(title[i], 30);
     const testing::InkBounds ink =
         testing::FindInk(surface.PixelWidth(), surface.PixelHeight(),
-                         [&](int x, int y) { return surface.Pixel(x, y) != background; });
+                         [&](int x, int y) { return PixelOf(surface, x, y) != background; });
     ASSERT_GE(ink.right, 0) << "the character shows";
     EXPECT_GE(ink.left, cell);
     EXPECT_LT(ink.right, cell + 30);
@@ -108,11 +114,11 @@ TEST(Win32Surface, TitleDrawingThenClear) {
   DrowTextL(surface, generator, u"♪ころぽんナビ♪", x, 0, FixedPoint4::Whole(25));
   int changed = 0;
   for (int y = 0; y < 40; ++y)
-    for (int px = 0; px < 406; ++px) changed += surface.Pixel(px, y) != background ? 1 : 0;
+    for (int px = 0; px < 406; ++px) changed += PixelOf(surface, px, y) != background ? 1 : 0;
   EXPECT_GT(changed, 500);
   surface.Clear();
   for (int y = 0; y < 40; ++y)
-    for (int px = 0; px < 406; ++px) ASSERT_EQ(surface.Pixel(px, y), background);
+    for (int px = 0; px < 406; ++px) ASSERT_EQ(PixelOf(surface, px, y), background);
 }
 
 TEST(Win32Surface, ScalesWithTheDpi) {
@@ -123,12 +129,12 @@ TEST(Win32Surface, ScalesWithTheDpi) {
   surface.SetForeColor({0, 0, 0});
   surface.SetDrawMode(DrawMode::CopyPen);
   surface.DrawLine(45, 33, 285, 33);  // 4.5 pixels thick at 150 %: y 47.. 52
-  EXPECT_EQ(surface.Pixel(300, 50), RGB(0, 0, 0));
-  EXPECT_EQ(surface.Pixel(300, 44), background);
+  EXPECT_EQ(PixelOf(surface, 300, 50), RGB(0, 0, 0));
+  EXPECT_EQ(PixelOf(surface, 300, 44), background);
   // What was drawn is scaled along when the DPI changes.
   surface.SetDpi(96);
   EXPECT_EQ(surface.PixelWidth(), 406);
-  EXPECT_EQ(surface.Pixel(150, 33), RGB(0, 0, 0));
+  EXPECT_EQ(PixelOf(surface, 150, 33), RGB(0, 0, 0));
 }
 
 }  // namespace

@@ -56,6 +56,31 @@ TEST_F(ClipboardTest, DataThatIsNoTextReadsAsEmpty) {
   EXPECT_EQ(clipboard_.GetText(), u"");
 }
 
+TEST_F(ClipboardTest, CopiedFilesReadAsTheFirstPathWhenThereIsNoText) {
+  struct Row {
+    const char* row;
+    std::vector<std::u16string> files;
+    std::u16string text;
+  };
+  const std::vector<Row> rows = {
+      {"one file", {u"C:\\報告\\report.txt"}, u"C:\\報告\\report.txt"},
+      {"two files", {u"C:\\a.txt", u"C:\\b.txt"}, u"C:\\a.txt"},
+      {"no file", {}, u""},
+  };
+  for (const Row& row : rows) {
+    std::u16string list;  // each path ends with a NUL, and the list with one more
+    for (const std::u16string& file : row.files) list += file + u'\0';
+    list += u'\0';
+    std::vector<char> block(sizeof(DROPFILES) + list.size() * sizeof(char16_t), 0);
+    auto* drop = reinterpret_cast<DROPFILES*>(block.data());
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::memcpy(block.data() + sizeof(DROPFILES), list.data(), list.size() * sizeof(char16_t));
+    PutRaw(CF_HDROP, block.data(), block.size());
+    EXPECT_EQ(clipboard_.GetText(), row.text) << row.row;
+  }
+}
+
 TEST_F(ClipboardTest, TextWithoutItsNulIsReadNoFurtherThanItsBlock) {
   const char16_t unterminated[] = {u'a', u'b', u'c'};
   PutRaw(CF_UNICODETEXT, unterminated, sizeof(unterminated));

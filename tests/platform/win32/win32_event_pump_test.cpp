@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "win32_test_support.h"
@@ -69,6 +70,34 @@ TEST_F(EventPumpTest, QuitTakenDuringAPauseEndsTheLoopWithItsCode) {
   pump_.ProcessPending();
   EXPECT_TRUE(pump_.QuitRequested());
   EXPECT_EQ(pump_.Run(), 7);
+}
+
+TEST_F(EventPumpTest, QuitDuringAPauseOfASentMessageEndsTheLoop) {
+  // The tray's callback is sent from another thread, so its command (and the pause in it)
+  // runs inside Run's GetMessageW. A watchdog message ends a loop that would wait for ever.
+  constexpr UINT kWatchdog = WM_APP + 3;
+  window_.OnMessage(kPing, [this] {
+    PostQuitMessage(5);
+    pump_.WaitForEvents(50);
+    pump_.WaitForEvents(50);  // after the quit: sleeps, handles nothing
+  });
+  const DWORD loop_thread = GetCurrentThreadId();
+  HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> watchdog_fired{false};
+  std::thread sender([hwnd = window_.Handle(), loop_thread, ended, &watchdog_fired] {
+    SendMessageW(hwnd, kPing, 0, 0);
+    if (WaitForSingleObject(ended, 10000) != WAIT_OBJECT_0) {
+      watchdog_fired = true;
+      PostThreadMessageW(loop_thread, kWatchdog, 0, 0);
+    }
+  });
+  const int code = pump_.Run();
+  SetEvent(ended);
+  sender.join();
+  CloseHandle(ended);
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(window_.Count(kPing), 1);
+  EXPECT_FALSE(watchdog_fired) << "the loop kept waiting after the pause had taken the WM_QUIT";
 }
 
 TEST_F(EventPumpTest, RunDispatchesUntilQuit) {

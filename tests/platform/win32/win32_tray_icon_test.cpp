@@ -60,7 +60,7 @@ TEST_F(TrayIconTest, EachOperationSendsTheRecordWithItsImage) {
 }
 
 TEST_F(TrayIconTest, TaskbarCreatedAddsTheIconAgainWithItsCurrentImage) {
-  window_.SetHandlers({nullptr, [this] { tray_.ReAdd(); }, nullptr});
+  window_.SetHandlers({nullptr, [this] { tray_.ReAdd(); }, nullptr, nullptr});
   tray_.Add(TrayImage::Normal, kTrayTip);
   tray_.Modify(TrayImage::Busy);
   SendMessageW(window_.Handle(), window_.TaskbarCreatedMessage(), 0, 0);
@@ -68,7 +68,7 @@ TEST_F(TrayIconTest, TaskbarCreatedAddsTheIconAgainWithItsCurrentImage) {
 }
 
 TEST_F(TrayIconTest, TaskbarCreatedAfterExitAddsNothing) {
-  window_.SetHandlers({nullptr, [this] { tray_.ReAdd(); }, nullptr});
+  window_.SetHandlers({nullptr, [this] { tray_.ReAdd(); }, nullptr, nullptr});
   tray_.Add(TrayImage::Normal, kTrayTip);
   tray_.Delete();
   SendMessageW(window_.Handle(), window_.TaskbarCreatedMessage(), 0, 0);
@@ -132,7 +132,7 @@ TEST(HiddenWindow, IsAnUnshownTopLevelToolWindowCalledForm1) {
 TEST(HiddenWindow, TrayCallbackPassesTheLowWordOfLParam) {
   Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
   std::vector<std::int32_t> received;
-  window.SetHandlers({[&](std::int32_t m) { received.push_back(m); }, nullptr, nullptr});
+  window.SetHandlers({[&](std::int32_t m) { received.push_back(m); }, nullptr, nullptr, nullptr});
   struct Row {
     const char* row;
     LPARAM lparam;
@@ -155,10 +155,22 @@ TEST(HiddenWindow, TrayCallbackPassesTheLowWordOfLParam) {
 TEST(HiddenWindow, CloseRequestRunsTheExitPathAndKeepsTheWindow) {
   Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
   int closes = 0;
-  window.SetHandlers({nullptr, nullptr, [&] { ++closes; }});
+  window.SetHandlers({nullptr, nullptr, [&] { ++closes; }, nullptr});
   SendMessageW(window.Handle(), WM_CLOSE, 0, 0);
   EXPECT_EQ(closes, 1);
   EXPECT_TRUE(IsWindow(window.Handle()));
+}
+
+TEST(HiddenWindow, OnlyASessionThatReallyEndsRunsTheEndPath) {
+  Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
+  int ends = 0;
+  window.SetHandlers({nullptr, nullptr, nullptr, [&] { ++ends; }});
+  // The query is answered yes and changes nothing; a cancelled end (FALSE) neither.
+  EXPECT_TRUE(SendMessageW(window.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+  SendMessageW(window.Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(ends, 0);
+  SendMessageW(window.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(ends, 1);
 }
 
 }  // namespace
