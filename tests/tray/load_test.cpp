@@ -101,7 +101,7 @@ TEST(Load, LaunchCounter) {
 TEST(Load, FirstLaunchWithoutSettingsFile) {
   TestProgram p;
   EXPECT_TRUE(p.window.Load());
-  for (int n = 1; n <= 4; ++n) {
+  for (int n = 1; n <= kCustomFolderCount; ++n) {
     const std::u16string digit(1, static_cast<char16_t>(u'0' + n));
     EXPECT_EQ(p.FolderEntry(n + 7).caption, u"未設定" + digit + u"[任意設定]") << n;
     EXPECT_EQ(p.SettingsEntry(u"設定", static_cast<std::int16_t>(n - 1)).caption,
