@@ -64,7 +64,7 @@ std::u16string ShellFolderPath(HWND owner, int csidl) {
   LPITEMIDLIST items = nullptr;
   if (SUCCEEDED(SHGetSpecialFolderLocation(owner, csidl, &items)) && items != nullptr)
     SHGetPathFromIDListW(items, buffer.data());
-  CoTaskMemFree(items);
+  ILFree(items);  // the shell's own allocator: no need to load COM for it
   // A buffer the shell wrote nothing into (a folder with no file-system path) stays empty.
   return FromWide(buffer.c_str());
 }
