@@ -16,11 +16,6 @@ namespace koropon {
 
 namespace {
 
-constexpr std::int16_t kControlPanel = 3;
-constexpr std::int16_t kRecycleBin = 10;
-
-std::int32_t Result(bool accepted) { return accepted ? kShellAccepted : 0; }
-
 bool OpenLocal(const QString& path) {
   if (path.isEmpty()) return false;
   return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -30,26 +25,26 @@ bool OpenLocal(const QString& path) {
 
 QtShell::QtShell(QDBusConnection bus) : bus_(std::move(bus)) {}
 
-std::int32_t QtShell::Execute(ShellVerb verb, const std::u16string& target) {
+bool QtShell::Execute(ShellVerb verb, const std::u16string& target) {
   const QString text = ToQString(target);
   switch (verb) {
     case ShellVerb::Default:
-      return Result(OpenLocal(text));
+      return OpenLocal(text);
     case ShellVerb::Explore:
       return ShowFolder(text);
     case ShellVerb::Open:
-      return Result(QDesktopServices::openUrl(QUrl(text)));
+      return QDesktopServices::openUrl(QUrl(text));
   }
-  return 0;
+  return false;
 }
 
 // The file manager's own window on the folder, asked for over D-Bus; the reply is awaited
 // in the event loop, not here, so that a file manager that is still starting does not
 // freeze the menus. Without the service, or when the call fails, the folder is opened the
 // default way instead.
-std::int32_t QtShell::ShowFolder(const QString& path) {
-  if (path.isEmpty()) return 0;
-  if (!bus_.isConnected()) return Result(OpenLocal(path));
+bool QtShell::ShowFolder(const QString& path) {
+  if (path.isEmpty()) return false;
+  if (!bus_.isConnected()) return OpenLocal(path);
 
   QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.FileManager1"),
@@ -62,15 +57,15 @@ std::int32_t QtShell::ShowFolder(const QString& path) {
                      if (finished->isError()) OpenLocal(path);
                      finished->deleteLater();
                    });
-  return kShellAccepted;
+  return true;
 }
 
-void QtShell::OpenShellFolder(std::int16_t folder) {
-  if (folder == kControlPanel) {
+void QtShell::OpenShellFolder(ShellFolder folder) {
+  if (folder == ShellFolder::ControlPanel) {
     const QString program = FindSettingsProgram(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
     // An argument vector, never a command line: nothing here passes through a shell.
     if (!program.isEmpty()) QProcess::startDetached(program, QStringList{});
-  } else if (folder == kRecycleBin) {
+  } else if (folder == ShellFolder::RecycleBin) {
     QDesktopServices::openUrl(QUrl(QStringLiteral("trash:///")));
   }
 }

@@ -21,15 +21,15 @@ const wchar_t* VerbText(ShellVerb verb) {
 
 }  // namespace
 
-std::int32_t Win32Shell::Execute(ShellVerb verb, const std::u16string& target) {
+bool Win32Shell::Execute(ShellVerb verb, const std::u16string& target) {
   ComApartment::Enter();  // some verbs are carried out through COM
   const HINSTANCE result =
       ShellExecuteW(owner_, VerbText(verb), Wide(target), nullptr, L"", SW_SHOWNORMAL);
   // The result is a number dressed as a handle: above 32 when the shell took the request.
-  return static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(result));
+  return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
-void Win32Shell::OpenShellFolder(std::int16_t folder) {
+void Win32Shell::OpenShellFolder(ShellFolder folder) {
   ComApartment::Enter();
   CLSID shell_class{};
   if (FAILED(CLSIDFromProgID(L"Shell.Application", &shell_class))) return;
@@ -46,7 +46,7 @@ void Win32Shell::OpenShellFolder(std::int16_t folder) {
     VARIANT argument;
     VariantInit(&argument);
     V_VT(&argument) = VT_I2;
-    V_I2(&argument) = folder;
+    V_I2(&argument) = static_cast<SHORT>(folder);  // the shell's special-folder number
     DISPPARAMS parameters{&argument, nullptr, 1, 0};
     shell->Invoke(open, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, nullptr,
                   nullptr, nullptr);
