@@ -123,7 +123,10 @@ class WindowsTextTest(E2ECase):
         # 深い[任意設定], to be looked at.
         self.save_band(self.out / f"{BUILD}-text-long-folder-menu.png", rect, band,
                        "text-long-folder-caption")
-        self.folder_command(program, "ころぽん9")
+        # Not folder_command: after Wine's explorer is handed a path this long, Wine's tray
+        # shows the icon's place black for a moment, which the icon check would take for a
+        # wrong image. What this test is about is the stored, shown and opened path.
+        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん9", settle=0)
         # Wine's trace of the request shortens a long path, and Wine's explorer shows no
         # window for one: what can be seen is one default open of the folder.
         opens = harness.wait_for(program.opens, what="the open request")
