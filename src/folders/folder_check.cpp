@@ -14,12 +14,15 @@ namespace {
 // A local folder answers in microseconds; waiting this long without the pump saves the
 // usual case a nested event loop. Short enough that nobody notices the tray pausing.
 constexpr std::uint32_t kPromptAnswerMs = 50;
+// How often the wait for a worker to run looks at the clock.
+constexpr std::uint32_t kStartSliceMs = 10;
 
 // What the worker and the user-interface thread share. It lives as long as either needs
 // it, so a worker that answers after its budget writes into memory that is still its own.
 struct Check {
   std::mutex mutex;
   std::condition_variable answered_changed;
+  bool started = false;  // the worker runs: from here on the prompt wait counts
   bool answered = false;
   bool folder = false;
   EventPump* waiter = nullptr;  // woken by the answer; cleared once nobody waits any more
@@ -33,6 +36,11 @@ FolderAnswer CheckFolder(FileSystem& files, EventPump& pump, const std::u16strin
   check->waiter = &pump;
   try {
     std::thread([check, &files, path] {
+      {
+        const std::lock_guard<std::mutex> lock(check->mutex);
+        check->started = true;
+      }
+      check->answered_changed.notify_all();
       const bool folder = files.IsDirectory(path);
       const std::lock_guard<std::mutex> lock(check->mutex);
       check->answered = true;
@@ -45,6 +53,19 @@ FolderAnswer CheckFolder(FileSystem& files, EventPump& pump, const std::u16strin
   }
 
   std::unique_lock<std::mutex> lock(check->mutex);
+  // On a loaded machine a new thread can take longer to run than a local folder takes to
+  // answer. The prompt wait is for the answer, so it begins when the worker runs; the wait
+  // for it to run keeps the pump's clock, and a worker that has not run within the budget
+  // counts as no answer.
+  const std::uint32_t asked = pump.NowMilliseconds();
+  while (!check->started) {
+    if (static_cast<std::uint32_t>(pump.NowMilliseconds() - asked) >= budget_ms) {
+      check->waiter = nullptr;
+      return FolderAnswer::NoAnswer;
+    }
+    check->answered_changed.wait_for(lock, std::chrono::milliseconds(kStartSliceMs),
+                                     [&] { return check->started; });
+  }
   const auto prompt =
       std::chrono::milliseconds(budget_ms < kPromptAnswerMs ? budget_ms : kPromptAnswerMs);
   if (!check->answered_changed.wait_for(lock, prompt, [&] { return check->answered; })) {
