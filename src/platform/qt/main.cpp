@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
-#include "about/about_window.h"
 #include "platform/qt/qt_about_window.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_display_check.h"
@@ -29,6 +29,7 @@
 #include "settings/file_profile.h"
 #include "tray/application.h"
 #include "tray/main_window.h"
+#include "tray/program.h"
 #include "tray/menu_request.h"
 
 namespace {
@@ -98,19 +99,9 @@ int main(int argc, char** argv) {
   // The about window has no parent and no owner: it keeps working after exit. Links need
   // no owner window here, so the one shell serves before and after exit.
   QtAboutWindow about_view(QApplication::windowIcon(), TrayImageIcon(TrayImage::Normal));
-  const SettingsStore about_store(profile, context.settings_dir, context.title, context.separator);
-  MainWindow* main_ref = nullptr;  // made below, from the ports that hold the about window
-  AboutWindow about(ProgramAboutSetup(context.title), about_store,
-                    {about_view, pump, shell, shell},
-                    {[&main_ref] { return main_ref != nullptr && main_ref->State() == MainState::Resident; },
-                     [&main_ref] {
-                       if (main_ref != nullptr) main_ref->OnAboutClosed();
-                     }});
-  const Ports ports{profile, tray,   menus,       clipboard, shell,    folders, files,
-                    pump,    picker, message_box, instance,  lifetime, about};
-
-  MainWindow window(context, ports);
-  main_ref = &window;
+  Program program(context, {profile, tray, menus, clipboard, shell, folders, files, pump, picker,
+                            message_box, instance, lifetime, about_view, shell});
+  MainWindow& window = program.Window();
   QtTrayShell tray_shell(window);
   tray.SetExportedMenu([&tray_shell] { return &tray_shell.ExportedMenu(); });
   tray.SetClickHandler([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
@@ -120,12 +111,15 @@ int main(int argc, char** argv) {
     window.Unload();
     QCoreApplication::quit();
   });
-  if (!window.Load()) return 0;  // another instance runs; it has been said
-  QtMenuService menu_service([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
-  if (command.request)
-    menu_service.PopWhenDocked(*command.request,
-                               [&tray] { return tray.Host() != TrayHostKind::None; });
-  const int exit_code = QApplication::exec();
-  main_ref = nullptr;  // the window goes first; nothing may reach it from here on
-  return exit_code;
+  // Made once the load step holds the instance lock: the bus name is the instance's.
+  std::optional<QtMenuService> menu_service;
+  return program.Run([] { return QApplication::exec(); },
+                     [&] {
+                       menu_service.emplace(
+                           [&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
+                       if (command.request)
+                         menu_service->PopWhenDocked(
+                             *command.request,
+                             [&tray] { return tray.Host() != TrayHostKind::None; });
+                     });
 }
