@@ -1,6 +1,7 @@
 #include "folders/folder_commands.h"
 
 #include "folders/open_target.h"
+#include "platform/log.h"
 #include "text/path_text.h"
 #include "tray/menus.h"
 
@@ -17,6 +18,17 @@ constexpr char16_t kNotFoundMessage[] = u"次のフォルダが見つかりま�
 constexpr char16_t kNoAnswerMessage[] = u"次のフォルダが応答しません。";
 // A notification names the path, but a megabyte from the clipboard is no message.
 constexpr std::size_t kNotifiedPathLimit = 120;
+
+// The refusal as the log says it; the balloon is gone after exit, the log line is not.
+void LogRefusal(const std::u16string& path, FolderAnswer answer) {
+  if (path.empty()) {
+    LogFailure(LogArea::Folders, u"not opened: no folder");
+    return;
+  }
+  const char16_t* why = answer == FolderAnswer::NoAnswer ? u"not opened, no answer in time: "
+                                                         : u"not opened, no such folder: ";
+  LogFailure(LogArea::Folders, why + Shortened(path, kNotifiedPathLimit));
+}
 
 }  // namespace
 
@@ -47,10 +59,12 @@ void FolderCommands::OpenFolder(std::int16_t index, const OptionMarks& marks) {
     const FolderAnswer answer = IsAbsolutePath(target, app_.separator)
                                     ? CheckFolder(ports_.files, ports_.pump, target)
                                     : FolderAnswer::NotFolder;
-    if (answer == FolderAnswer::Folder)
+    if (answer == FolderAnswer::Folder) {
       ports_.shell.Execute(marks.explorer ? ShellVerb::Explore : ShellVerb::Default, target);
-    else if (!tray_released_)
-      ports_.tray.Notify(app_.title, RefusalMessage(target, answer));
+    } else {
+      LogRefusal(target, answer);
+      if (!tray_released_) ports_.tray.Notify(app_.title, RefusalMessage(target, answer));
+    }
   }
   WaitMilliseconds(ports_.pump, kBusyMilliseconds);
   // Exit may have come during the pause; the icon is then gone and stays gone.

@@ -15,6 +15,7 @@
 #include "platform/qt/qt_folder_picker.h"
 #include "platform/qt/qt_instance_lock.h"
 #include "platform/qt/qt_lifetime.h"
+#include "platform/qt/qt_log.h"
 #include "platform/qt/qt_menu_host.h"
 #include "platform/qt/qt_menu_service.h"
 #include "platform/qt/qt_message_box.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  SetLogSink(&QtLogSink);
   // How tray hosts and the desktop name the program: Qt gives a status-notifier item the
   // application's name as its title (the display name would also be added to every window
   // title); the desktop file's name is the Wayland app id.

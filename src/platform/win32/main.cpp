@@ -11,6 +11,7 @@
 #include "platform/win32/win32_hidden_window.h"
 #include "platform/win32/win32_instance_lock.h"
 #include "platform/win32/win32_lifetime.h"
+#include "platform/win32/win32_log.h"
 #include "platform/win32/win32_menu_host.h"
 #include "platform/win32/win32_menu_request.h"
 #include "platform/win32/win32_message_box.h"
@@ -37,6 +38,7 @@ HICON LoadIconSized(HINSTANCE instance, int id, int width_metric, int height_met
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace koropon;
+  SetLogSink(&Win32LogSink);
   const CommandLine command = ParseCommandLine(CommandArguments(), true);
   if (!command.valid) {
     Win32MessageBox().Show(UsageText(true), kAppTitle);
