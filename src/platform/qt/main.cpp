@@ -30,8 +30,8 @@
 #include "settings/file_profile.h"
 #include "tray/application.h"
 #include "tray/main_window.h"
-#include "tray/program.h"
 #include "tray/menu_request.h"
+#include "tray/program.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   // Message boxes, the folder picker and the about window come and go; only the exit
   // command ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(ProgramWindowIcon());
+  SetWindowIconAtFirstWindow();
 
   QtEventPump pump;
   QtMessageBox message_box;
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   QtLifetime lifetime;
   // The about window has no parent and no owner: it keeps working after exit. Links need
   // no owner window here, so the one shell serves before and after exit.
-  QtAboutWindow about_view(QApplication::windowIcon(), TrayImageIcon(TrayImage::Normal));
+  QtAboutWindow about_view(ProgramWindowIcon(), TrayImageIcon(TrayImage::Normal));
   Program program(context, {profile, tray, menus, clipboard, shell, folders, files, pump, picker,
                             message_box, instance, lifetime, about_view, shell});
   MainWindow& window = program.Window();
