@@ -1,6 +1,7 @@
 #include "folders/folder_commands.h"
 
 #include "folders/open_target.h"
+#include "folders/pause.h"
 #include "platform/log.h"
 #include "text/path_text.h"
 #include "tray/menus.h"
