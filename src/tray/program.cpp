@@ -7,9 +7,7 @@ Program::Program(const AppContext& context, const ProgramPorts& ports)
       about_(ProgramAboutSetup(context.title), about_store_,
              {ports.about_view, ports.pump, ports.shell, ports.detached_shell},
              {[this] { return MainWindowLoaded(); }, [this] { AboutClosed(); }}),
-      window_(context, Ports{ports.profile, ports.tray, ports.menus, ports.clipboard, ports.shell,
-                             ports.folders, ports.files, ports.pump, ports.picker,
-                             ports.message_box, ports.instance, ports.lifetime, about_}) {}
+      window_(context, Ports{ports, about_}) {}
 
 int Program::Run(const std::function<int()>& loop, const std::function<void()>& started) {
   if (ran_) return 0;

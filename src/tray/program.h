@@ -12,21 +12,9 @@
 
 namespace koropon {
 
-// Every adapter the program runs on. The about window's view and the shell it uses once
-// the main window is gone stand where the main window's ports have the about window.
-struct ProgramPorts {
-  Profile& profile;
-  TrayIcon& tray;
-  MenuHost& menus;
-  Clipboard& clipboard;
-  Shell& shell;
-  SystemFolders& folders;
-  FileSystem& files;
-  EventPump& pump;
-  FolderPicker& picker;
-  MessageBox& message_box;
-  InstanceLock& instance;
-  Lifetime& lifetime;
+// Every adapter the program runs on: the services, and where the main window's ports have
+// the about window, its view and the shell it uses once the main window is gone.
+struct ProgramPorts : ServicePorts {
   AboutView& about_view;
   Shell& detached_shell;  // opens with no owner window
 };
