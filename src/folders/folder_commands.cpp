@@ -73,8 +73,8 @@ void FolderCommands::OpenFolder(std::int16_t index, const OptionMarks& marks) {
 }
 
 void FolderCommands::OpenShellFolder(std::int16_t index) {
-  if (index == kShellFolderControlPanel || index == kShellFolderRecycleBin)
-    ports_.shell.OpenShellFolder(index);
+  if (index == kShellFolderControlPanel) ports_.shell.OpenShellFolder(ShellFolder::ControlPanel);
+  if (index == kShellFolderRecycleBin) ports_.shell.OpenShellFolder(ShellFolder::RecycleBin);
 }
 
 void FolderCommands::OpenHelp() {

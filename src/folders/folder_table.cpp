@@ -1,16 +1,8 @@
-// The folder table: the fourteen paths of the folder menu, built afresh for every click.
+// The folder table: the paths of the folder menu's entries, built afresh for every click.
 #include "folders/folder_commands.h"
 #include "text/path_text.h"
 
 namespace koropon {
-
-namespace {
-
-// Special-folder numbers of entries 3..7, in index order.
-constexpr std::uint8_t kSpecialFolders[] = {kFolderPersonal, kFolderFavorites, kFolderStartup,
-                                            kFolderFonts, kFolderSendTo};
-
-}  // namespace
 
 std::u16string ClipboardFolder(const std::u16string& clipboard_text, char16_t separator) {
   std::u16string text;
@@ -25,16 +17,34 @@ std::u16string ClipboardFolder(const std::u16string& clipboard_text, char16_t se
 
 FolderPaths FolderCommands::BuildFolderPaths(std::int16_t chosen) {
   FolderPaths paths;
-  paths[0] = ports_.folders.WindowsFolder();
-  paths[1] = ports_.folders.SystemFolder();
-  paths[2] = ports_.folders.TempFolder();
-  std::size_t i = 3;
-  for (std::uint8_t folder : kSpecialFolders) paths[i++] = ports_.folders.SpecialFolder(folder);
-  for (int n = 1; n <= 4; ++n)
-    paths[i++] = store_.ReadIniString(kSectionFolders, CustomFolderKey(n), kNormalIni, u"");
-  paths[12] = app_.program_dir;
-  if (chosen == kClipboardFolderIndex)
-    paths[kClipboardFolderIndex] = ClipboardFolder(ports_.clipboard.GetText(), app_.separator);
+  for (const FolderEntry& entry : kFolderEntries) {
+    std::u16string& path = paths[static_cast<std::size_t>(entry.index)];
+    switch (entry.source) {
+      case FolderSource::Windows:
+        path = ports_.folders.WindowsFolder();
+        break;
+      case FolderSource::System:
+        path = ports_.folders.SystemFolder();
+        break;
+      case FolderSource::Temp:
+        path = ports_.folders.TempFolder();
+        break;
+      case FolderSource::Special:
+        path = ports_.folders.SpecialFolder(entry.special);
+        break;
+      case FolderSource::Custom:
+        path =
+            store_.ReadIniString(kSectionFolders, CustomFolderKey(entry.custom), kNormalIni, u"");
+        break;
+      case FolderSource::Program:
+        path = app_.program_dir;
+        break;
+      case FolderSource::Clipboard:
+        if (chosen == entry.index)
+          path = ClipboardFolder(ports_.clipboard.GetText(), app_.separator);
+        break;
+    }
+  }
   return paths;
 }
 

@@ -40,8 +40,4 @@ std::u16string FolderToOpen(const std::u16string& path, char16_t separator) {
   return path;
 }
 
-bool MayOpenFolder(const std::u16string& path, char16_t separator, FileSystem& files) {
-  return IsAbsolutePath(path, separator) && files.IsDirectory(path);
-}
-
 }  // namespace koropon

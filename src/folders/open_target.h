@@ -4,8 +4,6 @@
 // only an absolute path that names an existing directory goes through.
 #include <string>
 
-#include "platform/file_system.h"
-
 namespace koropon {
 
 // An absolute path in the build's form. With `\`: a drive letter, ":" and `\`, or a UNC
@@ -17,8 +15,5 @@ bool IsAbsolutePath(const std::u16string& path, char16_t separator);
 // clipboard rule makes of "E:\\setup.exe") is that drive's root "E:\\"; any other text is
 // itself. With `/` every text is itself.
 std::u16string FolderToOpen(const std::u16string& path, char16_t separator);
-
-// True when `path` is an absolute path naming an existing directory.
-bool MayOpenFolder(const std::u16string& path, char16_t separator, FileSystem& files);
 
 }  // namespace koropon

@@ -11,15 +11,20 @@ enum class ShellVerb {
   Explore,  // the two-pane explorer view of a folder
 };
 
+// The shell's own folders the folder menu opens. The values are the shell's special-folder
+// numbers, which the folder menu also uses as the entries' indexes.
+enum class ShellFolder : std::int16_t {
+  ControlPanel = 3,  // the desktop's settings
+  RecycleBin = 10,   // the trash
+};
+
 class Shell {
  public:
   virtual ~Shell() = default;
-  // Hands `target` to the shell with `verb`; returns the shell's result (> 32 accepted on
-  // Windows, 0 when the shell could not be reached).
-  virtual std::int32_t Execute(ShellVerb verb, const std::u16string& target) = 0;
-  // Opens one of the shell's own folders by its special-folder number: 3 the Control Panel
-  // (the desktop's settings), 10 the Recycle Bin (the trash).
-  virtual void OpenShellFolder(std::int16_t folder) = 0;
+  // Hands `target` to the shell with `verb`; true when the shell took the request.
+  virtual bool Execute(ShellVerb verb, const std::u16string& target) = 0;
+  // Opens one of the shell's own folders.
+  virtual void OpenShellFolder(ShellFolder folder) = 0;
 };
 
 }  // namespace koropon

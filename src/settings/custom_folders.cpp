@@ -1,10 +1,12 @@
 #include "settings/custom_folders.h"
 
+#include "folders/folder_entries.h"
+
 namespace koropon {
 
 std::u16string BrowseForFolder(FolderPicker& picker, const std::u16string& current,
-                               const std::u16string& title, std::uint32_t flags) {
-  std::optional<std::u16string> chosen = picker.Browse(title, flags);
+                               const std::u16string& title) {
+  std::optional<std::u16string> chosen = picker.Browse(title);
   return chosen ? *std::move(chosen) : current;
 }
 
@@ -12,7 +14,7 @@ CustomFolders::CustomFolders(SettingsStore& store, FolderPicker& picker)
     : store_(store), picker_(picker) {}
 
 std::optional<std::u16string> CustomFolders::Choose(int n) {
-  if (picker_open_ || n < 1 || n > 4) return std::nullopt;
+  if (picker_open_ || !IsCustomFolder(n)) return std::nullopt;
   const std::u16string key = CustomFolderKey(n);
   const std::u16string current = store_.ReadIniString(kSectionFolders, key, kNormalIni, u"");
   std::u16string chosen;
@@ -23,7 +25,7 @@ std::optional<std::u16string> CustomFolders::Choose(int n) {
       explicit OpenFlag(bool& flag) : open(flag) { open = true; }
       ~OpenFlag() { open = false; }
     } flag(picker_open_);
-    chosen = BrowseForFolder(picker_, current, kPickerTitle, kPickerFlags);
+    chosen = BrowseForFolder(picker_, current, kPickerTitle);
   }
   return store_.WriteIniString(kSectionFolders, key, chosen, kNormalIni);
 }

@@ -11,23 +11,20 @@
 namespace koropon {
 
 inline constexpr char16_t kPickerTitle[] = u"フォルダをえらんでください";
-// Only file-system folders, not below the domain, a status line, an edit box.
-inline constexpr std::uint32_t kPickerFlags = 23;
 
 // The folder the user chose in the picker, or `current` when the picker was cancelled.
 std::u16string BrowseForFolder(FolderPicker& picker, const std::u16string& current,
-                               const std::u16string& title, std::uint32_t flags);
+                               const std::u16string& title);
 
 class CustomFolders {
  public:
   CustomFolders(SettingsStore& store, FolderPicker& picker);
 
-  // The custom-folder command for custom folder n (1..4): lets the user choose the folder,
+  // The custom-folder command for custom folder n: lets the user choose the folder,
   // stores it (a cancel stores the current value again) and returns what the file then
   // holds, for the captions. Nothing while a picker of this command is still open (the
   // picker is modal, but the tray menus stay reachable), and nothing for another n.
   std::optional<std::u16string> Choose(int n);
-  bool PickerOpen() const { return picker_open_; }
 
  private:
   SettingsStore& store_;

@@ -4,33 +4,9 @@
 
 namespace koropon {
 
-std::u16string TrimNull(const std::u16string& text, bool& remove_all) {
-  if (!text.empty() && text.front() == u'\0') remove_all = true;
-  if (remove_all) {
-    std::u16string kept;
-    kept.reserve(text.size());
-    std::copy_if(text.begin(), text.end(), std::back_inserter(kept),
-                 [](char16_t c) { return c != u'\0'; });
-    return kept;
-  }
-  return text.substr(0, text.find(u'\0'));
-}
-
-namespace {
-
-// Case folding for the case-insensitive mode: ASCII and full-width Latin letters.
-char16_t Fold(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + (u'a' - u'A'));
-  if (c >= u'\uFF21' && c <= u'\uFF3A') return static_cast<char16_t>(c + 0x20);
-  return c;
-}
-
-}  // namespace
-
 std::int32_t FindLast(const std::u16string& text, const std::u16string& pattern,
-                      std::int32_t start, int mode) {
+                      std::int32_t start) {
   if (pattern.empty() || text.empty() || start < -1 || pattern.size() >= text.size()) return 0;
-  if (mode != 0 && mode != 1) return 0;
   const auto length = static_cast<std::int64_t>(text.size());
   const std::int64_t first = (start == -1 || start > length) ? length : start;
   for (std::int64_t pos = first; pos >= 1; --pos) {
@@ -38,11 +14,7 @@ std::int32_t FindLast(const std::u16string& text, const std::u16string& pattern,
     const auto offset = static_cast<std::size_t>(pos - 1);
     const std::size_t count = std::min(pattern.size(), text.size() - offset);
     if (count != pattern.size()) continue;
-    const bool equal =
-        mode == 0 ? text.compare(offset, count, pattern) == 0
-                  : std::equal(pattern.begin(), pattern.end(), text.begin() + offset,
-                               [](char16_t a, char16_t b) { return Fold(a) == Fold(b); });
-    if (equal) return static_cast<std::int32_t>(pos);
+    if (text.compare(offset, count, pattern) == 0) return static_cast<std::int32_t>(pos);
   }
   return 0;
 }

@@ -6,16 +6,10 @@
 
 namespace koropon {
 
-// Cuts `text` at its first NUL. When `remove_all` is set (or `text` begins with a NUL, which
-// sets it), every NUL is removed instead.
-std::u16string TrimNull(const std::u16string& text, bool& remove_all);
-
-enum class CompareMode : int { Exact = 0, IgnoreCase = 1 };
-
 // Position of the last occurrence of `pattern` that begins at or before `start` (-1: from
 // the end), or 0. A text no longer than the pattern is never searched.
 std::int32_t FindLast(const std::u16string& text, const std::u16string& pattern,
-                      std::int32_t start = -1, int mode = 0);
+                      std::int32_t start = -1);
 
 // The part of `path` before its last `separator`; empty when there is none.
 std::u16string ParentPath(const std::u16string& path, char16_t separator);

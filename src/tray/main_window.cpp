@@ -11,10 +11,6 @@ namespace {
 constexpr char16_t kSecondInstanceMessage[] = u"は、二重起動できません";
 constexpr std::int16_t kMaxLaunchCount = 32767;
 
-// Special-folder numbers behind folder-menu entries 3..7.
-constexpr std::uint8_t kSpecialFolderOfEntry[] = {kFolderPersonal, kFolderFavorites, kFolderStartup,
-                                                  kFolderFonts, kFolderSendTo};
-
 }  // namespace
 
 MainWindow::MainWindow(AppContext app, Ports ports)
@@ -49,7 +45,7 @@ bool MainWindow::Load() {
 }
 
 void MainWindow::ApplyCustomCaptions() {
-  for (int n = 1; n <= 4; ++n) {
+  for (int n = 1; n <= kCustomFolderCount; ++n) {
     const std::u16string path =
         store_.ReadIniString(kSectionFolders, CustomFolderKey(n), kNormalIni, u"");
     ApplyCaptionRule(folder_menu_, settings_menu_, n, path, app_.separator);
@@ -62,11 +58,10 @@ const Menu& MainWindow::RefreshFolderMenu() {
 }
 
 void MainWindow::GreyAbsentFolders() {
-  std::int16_t index = 3;
-  for (std::uint8_t folder : kSpecialFolderOfEntry) {
-    if (MenuEntry* entry = FindEntry(folder_menu_, kEntryFolder, index))
-      entry->enabled = ports_.folders.HasSpecialFolder(folder);
-    ++index;
+  for (const FolderEntry& folder : kFolderEntries) {
+    if (!folder.greyable) continue;
+    if (MenuEntry* entry = FindEntry(folder_menu_, kEntryFolder, folder.index))
+      entry->enabled = ports_.folders.HasSpecialFolder(folder.special);
   }
 }
 

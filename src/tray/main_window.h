@@ -13,12 +13,8 @@ namespace koropon {
 
 enum class MainState { Starting, Resident, AboutOnly, Ended };
 
-// The mouse message number carried by a tray notification that arrives as a mouse-move
-// event: x in twips divided by the twips per pixel, each rounded half to even, as an
-// integer division. 0 (no message) when the factor rounds to 0 or a number is not finite
-// or out of range.
-std::int32_t TrayMessageFromTwips(double x_twips, double twips_per_pixel);
-
+// The mouse messages a tray notification carries that pop up a menu (the window messages'
+// own numbers, as the tray passes them on).
 inline constexpr std::int32_t kRightButtonDown = 516;  // pops up the folder menu
 inline constexpr std::int32_t kLeftButtonDown = 513;   // pops up the settings menu
 
@@ -35,8 +31,7 @@ class MainWindow {
   // caller ends the process at once. Runs once; later calls change nothing.
   bool Load();
   // A tray notification with its mouse message number (the low word of the message's second
-  // parameter on Windows; 516/513 for the Qt activation reasons). Only while resident, and
-  // one popup at a time.
+  // parameter on Windows). Only while resident, and one popup at a time.
   void OnTrayMessage(std::int32_t mouse_message);
   // Pops up one of the two menus at the pointer, as a click on the icon does, and runs the
   // chosen entry's command. Only while resident, and one popup at a time.
@@ -55,7 +50,6 @@ class MainWindow {
   MainState State() const { return state_; }
   const Menu& FolderMenu() const { return folder_menu_; }
   const Menu& SettingsMenu() const { return settings_menu_; }
-  SettingsStore& Store() { return store_; }
   // The option marks as the settings menu shows them now.
   OptionMarks Marks() const;
 

@@ -38,18 +38,10 @@ MenuEntry Option(const char16_t* name) {
 Menu MakeFolderMenu() {
   Menu menu{kFolderMenuName, {}};
   auto& e = menu.entries;
-  e.push_back(Member(kEntryFolder, 0, u"Windowsフォルダ"));
-  e.push_back(Member(kEntryFolder, 1, u"Systemフォルダ"));
-  e.push_back(Member(kEntryFolder, 2, u"Temporaryフォルダ"));
-  e.push_back(Member(kEntryFolder, 3, u"My Documents"));
-  e.push_back(Member(kEntryFolder, 4, u"おきにいり"));
-  e.push_back(Member(kEntryFolder, 5, u"スタートアップ"));
-  e.push_back(Member(kEntryFolder, 6, u"FONTS"));
-  e.push_back(Member(kEntryFolder, 7, u"SendTo"));
-  for (int n = 1; n <= 4; ++n)
-    e.push_back(Member(kEntryFolder, FolderIndexOfCustom(n), CustomFolderCaption(n, u"", u'\\')));
-  e.push_back(Member(kEntryFolder, 12, u"このフォルダ"));
-  e.push_back(Member(kEntryFolder, 13, u"クリップボードにコピーされたフォルダ"));
+  for (const FolderEntry& entry : kFolderEntries)
+    e.push_back(Member(kEntryFolder, entry.index,
+                       entry.caption != nullptr ? std::u16string(entry.caption)
+                                                : CustomFolderCaption(entry.custom, u"", u'\\')));
   e.push_back(Single(kEntryFolderLine, u"-"));
   e.push_back(Member(kEntryShellFolder, kShellFolderControlPanel, u"コントロールパネルを開く"));
   e.push_back(Member(kEntryShellFolder, kShellFolderRecycleBin, u"ごみ箱を開く"));
@@ -59,7 +51,7 @@ Menu MakeFolderMenu() {
 Menu MakeSettingsMenu() {
   Menu menu{kSettingsMenuName, {}};
   auto& e = menu.entries;
-  for (int n = 1; n <= 4; ++n)
+  for (int n = 1; n <= kCustomFolderCount; ++n)
     e.push_back(
         Member(kEntryCustomFolder, SettingsIndexOfCustom(n), CustomSettingsCaption(n, u"", u'\\')));
   e.push_back(Option(kEntryExplorer));
@@ -96,7 +88,7 @@ std::u16string CustomSettingsCaption(int n, const std::u16string& path, char16_t
 
 void ApplyCaptionRule(Menu& folder_menu, Menu& settings_menu, int n, const std::u16string& path,
                       char16_t separator) {
-  if (n < 1 || n > 4) return;
+  if (!IsCustomFolder(n)) return;
   if (MenuEntry* entry = FindEntry(folder_menu, kEntryFolder, FolderIndexOfCustom(n)))
     entry->caption = CustomFolderCaption(n, path, separator);
   if (MenuEntry* entry = FindEntry(settings_menu, kEntryCustomFolder, SettingsIndexOfCustom(n)))

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "folders/folder_entries.h"
+#include "platform/shell.h"
 #include "tray/menu_model.h"
 
 namespace koropon {
@@ -12,10 +14,10 @@ namespace koropon {
 // Menu and entry names; a click comes back as (entry name, index).
 inline constexpr char16_t kFolderMenuName[] = u"めいん";
 inline constexpr char16_t kSettingsMenuName[] = u"めにゅー";
-inline constexpr char16_t kEntryFolder[] = u"ころぽん";    // 0..13, the folder command
+inline constexpr char16_t kEntryFolder[] = u"ころぽん";    // the folder entries, by index
 inline constexpr char16_t kEntryFolderLine[] = u"P1";      // separator
-inline constexpr char16_t kEntryShellFolder[] = u"開く";   // 3 and 10
-inline constexpr char16_t kEntryCustomFolder[] = u"設定";  // 0..3, custom folders 1..4
+inline constexpr char16_t kEntryShellFolder[] = u"開く";   // the shell folders
+inline constexpr char16_t kEntryCustomFolder[] = u"設定";  // custom folder n at n - 1
 inline constexpr char16_t kEntryExplorer[] = u"エクスプローラで開く";
 inline constexpr char16_t kEntryCopyPath[] = u"フルパスをコピー";
 inline constexpr char16_t kEntryAlwaysOpen[] = u"いつでもフォルダを開く";
@@ -25,13 +27,11 @@ inline constexpr char16_t kEntryAbout[] = u"情報";
 inline constexpr char16_t kEntryExit[] = u"終了";
 
 // Shell-folder entries: each index is also the shell's number of that folder.
-inline constexpr std::int16_t kShellFolderControlPanel = 3;
-inline constexpr std::int16_t kShellFolderRecycleBin = 10;
+inline constexpr auto kShellFolderControlPanel =
+    static_cast<std::int16_t>(ShellFolder::ControlPanel);
+inline constexpr auto kShellFolderRecycleBin = static_cast<std::int16_t>(ShellFolder::RecycleBin);
 
-// Folder-menu index of custom folder n (1..4) and settings-menu index of the same folder.
-inline constexpr std::int16_t FolderIndexOfCustom(int n) {
-  return static_cast<std::int16_t>(n + 7);
-}
+// Settings-menu index of custom folder n (its folder-menu index: FolderIndexOfCustom).
 inline constexpr std::int16_t SettingsIndexOfCustom(int n) {
   return static_cast<std::int16_t>(n - 1);
 }
@@ -47,7 +47,7 @@ MenuEntry* FindEntry(Menu& menu, const std::u16string& name,
 const MenuEntry* FindEntry(const Menu& menu, const std::u16string& name,
                            std::optional<std::int16_t> index = std::nullopt);
 
-// The captions of custom folder n (1..4) made from its stored path: the leaf name (its first
+// The captions of custom folder n made from its stored path: the leaf name (its first
 // 64 characters and "…" when longer) followed by [任意設定] in the folder menu and
 // [設定/変更] in the settings menu; an empty leaf gives 未設定n[任意設定] and
 // 任意フォルダn[設定/変更].

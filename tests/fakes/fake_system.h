@@ -51,15 +51,17 @@ class FakeClipboard : public Clipboard {
 class FakeShell : public Shell {
  public:
   explicit FakeShell(EventLog& log) : log_(log) {}
-  std::int32_t Execute(ShellVerb verb, const std::u16string& target) override {
+  bool Execute(ShellVerb verb, const std::u16string& target) override {
     const char16_t* name = verb == ShellVerb::Default ? u"Default"
                            : verb == ShellVerb::Open  ? u"Open"
                                                       : u"Explore";
     log_.Add("shell.execute", std::u16string(name) + u" " + target);
     executed.emplace_back(verb, target);
-    return 42;
+    return true;
   }
-  void OpenShellFolder(std::int16_t folder) override { log_.Add("shell.folder", Decimal(folder)); }
+  void OpenShellFolder(ShellFolder folder) override {
+    log_.Add("shell.folder", Decimal(static_cast<std::int16_t>(folder)));
+  }
 
   std::vector<std::pair<ShellVerb, std::u16string>> executed;
 
@@ -69,6 +71,22 @@ class FakeShell : public Shell {
 
 class FakeSystemFolders : public SystemFolders {
  public:
+  static std::u16string Name(KnownFolder folder) {
+    switch (folder) {
+      case KnownFolder::Documents:
+        return u"Documents";
+      case KnownFolder::Favorites:
+        return u"Favorites";
+      case KnownFolder::Startup:
+        return u"Startup";
+      case KnownFolder::Fonts:
+        return u"Fonts";
+      case KnownFolder::SendTo:
+        break;
+    }
+    return u"SendTo";
+  }
+
   explicit FakeSystemFolders(EventLog& log) : log_(log) {}
   std::u16string WindowsFolder() override {
     log_.Add("folders.windows");
@@ -82,23 +100,23 @@ class FakeSystemFolders : public SystemFolders {
     log_.Add("folders.temp");
     return temp;
   }
-  std::u16string SpecialFolder(std::uint8_t folder) override {
-    log_.Add("folders.special", Decimal(folder));
+  std::u16string SpecialFolder(KnownFolder folder) override {
+    log_.Add("folders.special", Name(folder));
     const auto it = special.find(folder);
     return it == special.end() ? std::u16string() : it->second;
   }
-  bool HasSpecialFolder(std::uint8_t folder) override { return absent.count(folder) == 0; }
+  bool HasSpecialFolder(KnownFolder folder) override { return absent.count(folder) == 0; }
 
   std::u16string windows = u"C:\\WINDOWS";
   std::u16string system = u"C:\\WINDOWS\\system32";
   std::u16string temp = u"C:\\TEMP\\";
-  std::map<std::uint8_t, std::u16string> special = {
-      {5, u"C:\\My Documents"},
-      {6, u"C:\\WINDOWS\\Favorites"},
-      {7, u"C:\\WINDOWS\\Start Menu\\Programs\\StartUp"},
-      {20, u"C:\\WINDOWS\\Fonts"},
-      {9, u"C:\\WINDOWS\\SendTo"}};
-  std::set<std::uint8_t> absent;  // folders this system has not got
+  std::map<KnownFolder, std::u16string> special = {
+      {KnownFolder::Documents, u"C:\\My Documents"},
+      {KnownFolder::Favorites, u"C:\\WINDOWS\\Favorites"},
+      {KnownFolder::Startup, u"C:\\WINDOWS\\Start Menu\\Programs\\StartUp"},
+      {KnownFolder::Fonts, u"C:\\WINDOWS\\Fonts"},
+      {KnownFolder::SendTo, u"C:\\WINDOWS\\SendTo"}};
+  std::set<KnownFolder> absent;  // folders this system has not got
 
  private:
   EventLog& log_;

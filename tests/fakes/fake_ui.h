@@ -89,8 +89,8 @@ class FakeMessageBox : public MessageBox {
 class FakeFolderPicker : public FolderPicker {
  public:
   explicit FakeFolderPicker(EventLog& log) : log_(log) {}
-  std::optional<std::u16string> Browse(const std::u16string& title, std::uint32_t flags) override {
-    log_.Add("picker.browse", title + u" " + ToUtf16(flags));
+  std::optional<std::u16string> Browse(const std::u16string& title) override {
+    log_.Add("picker.browse", title);
     // What the user does elsewhere while the modal picker is open; runs once.
     if (while_open) std::exchange(while_open, nullptr)();
     if (answers.empty()) return std::nullopt;
@@ -103,10 +103,6 @@ class FakeFolderPicker : public FolderPicker {
   std::function<void()> while_open;
 
  private:
-  static std::u16string ToUtf16(std::uint32_t n) {
-    const std::string digits = std::to_string(n);
-    return std::u16string(digits.begin(), digits.end());
-  }
   EventLog& log_;
 };
 

@@ -71,7 +71,7 @@ TEST(FolderTable, EveryEntryInIndexOrder) {
   fakes.Store(u"フォルダ", u"カスタム2", u"D:\\Photos\\2001");
   fakes.Store(u"フォルダ", u"カスタム4", u"E:\\");
   fakes.clipboard.text = u"\"C:\\Data\\report.txt\"";
-  fakes.folders.special.erase(6);  // the shell resolves no favourites
+  fakes.folders.special.erase(KnownFolder::Favorites);  // the shell resolves no favourites
   SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
   FolderCommands commands(fakes.app, store, fakes.ports());
   const FolderPaths paths = commands.BuildFolderPaths(13);
@@ -96,11 +96,11 @@ TEST(FolderTable, EveryEntryInIndexOrder) {
       "folders.windows",
       "folders.system",
       "folders.temp",
-      "folders.special 5",
-      "folders.special 6",
-      "folders.special 7",
-      "folders.special 20",
-      "folders.special 9",
+      "folders.special Documents",
+      "folders.special Favorites",
+      "folders.special Startup",
+      "folders.special Fonts",
+      "folders.special SendTo",
       "profile.read フォルダ/カスタム1",
       "profile.read フォルダ/カスタム2",
       "profile.read フォルダ/カスタム3",

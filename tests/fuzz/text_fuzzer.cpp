@@ -1,6 +1,6 @@
 // The text helpers on any text. Input: one byte of flags (bit 0: `/` instead of `\` as the
-// separator; bit 1: TrimNull removes every NUL), then UTF-16 units, two bytes each, low
-// byte first; the same bytes also go through the UTF-8 conversions.
+// separator; the high four bits: the length of the pattern to search), then UTF-16 units, two bytes
+// each, low byte first; the same bytes also go through the UTF-8 conversions.
 #include <string>
 
 #include "fuzz_input.h"
@@ -41,15 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     FUZZ_CHECK(parent.empty() && leaf == text);
   }
-
-  // TrimNull never grows the text and leaves no NUL in it.
-  bool remove_all = (data[0] & 2) != 0;
-  const bool asked = remove_all;
-  const std::u16string trimmed = koropon::TrimNull(text, remove_all);
-  FUZZ_CHECK(trimmed.size() <= text.size());
-  FUZZ_CHECK(trimmed.find(u'\0') == std::u16string::npos);
-  FUZZ_CHECK(remove_all == (asked || (!text.empty() && text.front() == u'\0')));
-  if (!remove_all) FUZZ_CHECK(text.compare(0, trimmed.size(), trimmed) == 0);
 
   // FindLast finds a real occurrence, at or before the start it was given.
   const std::u16string pattern = text.substr(0, data[0] >> 4);

@@ -27,9 +27,9 @@ TEST(BrowseForFolder, ChosenPathOrCurrentOnCancel) {
   for (const Row& row : rows) {
     FakePorts fakes;
     fakes.picker.answers = {row.answer};
-    EXPECT_EQ(BrowseForFolder(fakes.picker, u"D:\\Old", u"title", 23), row.result)
+    EXPECT_EQ(BrowseForFolder(fakes.picker, u"D:\\Old", u"title"), row.result)
         << "row " << &row - rows;
-    EXPECT_EQ(fakes.log.All(), std::vector<std::string>{"picker.browse title 23"});
+    EXPECT_EQ(fakes.log.All(), std::vector<std::string>{"picker.browse title"});
   }
 }
 
@@ -71,7 +71,7 @@ TEST(CustomFolderCommand, Cases) {
     p.Choose(u"設定", static_cast<std::int16_t>(c.n - 1));
     const std::vector<std::string> expected = {
         "profile.read フォルダ/" + ToUtf8(key),
-        "picker.browse フォルダをえらんでください 23",
+        "picker.browse フォルダをえらんでください",
         "profile.write フォルダ/" + ToUtf8(key) + "=" + ToUtf8(c.stored),
         "profile.read フォルダ/" + ToUtf8(key),
     };
@@ -134,7 +134,8 @@ TEST(CustomFolderCommand, OnlyFoldersOneToFour) {
   EXPECT_EQ(folders.Choose(0), std::nullopt);
   EXPECT_EQ(folders.Choose(5), std::nullopt);
   EXPECT_TRUE(fakes.log.All().empty());
-  EXPECT_FALSE(folders.PickerOpen());
+  folders.Choose(1);
+  EXPECT_EQ(fakes.log.Count("picker.browse"), 1) << "a refused number leaves no picker open";
 }
 
 TEST(CustomFolderCommand, LinuxCaptions) {

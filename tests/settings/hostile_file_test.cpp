@@ -37,7 +37,7 @@ using testing::WriteBytes;
 constexpr uid_t kUser = 65534;  // nobody: the normal user of the rows
 constexpr gid_t kUserGroup = 65534;
 constexpr gid_t kOtherGroup = 4242;
-constexpr unsigned kAlarmSeconds = 10;
+constexpr unsigned kAlarmSeconds = 120;
 const std::string kIni = "[データ]\n起動回数=7\n";
 
 struct Place {

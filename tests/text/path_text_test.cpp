@@ -8,51 +8,21 @@
 namespace koropon {
 namespace {
 
-std::u16string Nul(std::u16string s) {  // '~' stands for NUL in the table below
-  std::replace(s.begin(), s.end(), u'~', u'\0');
-  return s;
-}
-
-TEST(TrimNull, Table) {
-  struct Row {
-    const char16_t* text;
-    bool flag_before;
-    const char16_t* result;
-    bool flag_after;
-  };
-  const Row rows[] = {
-      {u"abc~def~", false, u"abc", false}, {u"~abc~~", false, u"abc", true},
-      {u"~~~", false, u"", true},          {u"abc", false, u"abc", false},
-      {u"", false, u"", false},            {u"ab~cd", true, u"abcd", true},
-  };
-  for (const Row& row : rows) {
-    bool flag = row.flag_before;
-    const std::u16string text = Nul(row.text);
-    EXPECT_EQ(TrimNull(text, flag), row.result) << "row " << &row - rows;
-    EXPECT_EQ(flag, row.flag_after) << "row " << &row - rows;
-  }
-}
-
 TEST(FindLast, Table) {
   struct Row {
     const char16_t* text;
     const char16_t* pattern;
     std::int32_t start;
-    int mode;
     std::int32_t result;
   };
   const Row rows[] = {
-      {u"abcabc", u"bc", -1, 0, 5}, {u"abcabc", u"bc", 4, 0, 2}, {u"abcabc", u"bc", 1, 0, 0},
-      {u"abcabc", u"bc", 0, 0, 0},  {u"abcabc", u"bc", -2, 0, 0}, {u"abcabc", u"bc", 99, 0, 5},
-      {u"abc", u"abc", -1, 0, 0},   {u"ab", u"abc", -1, 0, 0},    {u"abc", u"", -1, 0, 0},
-      {u"", u"a", -1, 0, 0},        {u"ABC", u"b", -1, 0, 0},     {u"ABC", u"b", -1, 1, 2},
-      {u"abc", u"b", -1, 7, 0},     {u"abcabc", u"c", 5, 0, 3},
+      {u"abcabc", u"bc", -1, 5}, {u"abcabc", u"bc", 4, 2},  {u"abcabc", u"bc", 1, 0},
+      {u"abcabc", u"bc", 0, 0},  {u"abcabc", u"bc", -2, 0}, {u"abcabc", u"bc", 99, 5},
+      {u"abc", u"abc", -1, 0},   {u"ab", u"abc", -1, 0},    {u"abc", u"", -1, 0},
+      {u"", u"a", -1, 0},        {u"ABC", u"b", -1, 0},     {u"abcabc", u"c", 5, 3},
   };
-  for (const Row& row : rows) {
-    const std::int32_t start = row.start;
-    EXPECT_EQ(FindLast(row.text, row.pattern, start, row.mode), row.result)
-        << "row " << &row - rows;
-  }
+  for (const Row& row : rows)
+    EXPECT_EQ(FindLast(row.text, row.pattern, row.start), row.result) << "row " << &row - rows;
 }
 
 // The path table once with the Windows separator and once translated to the Linux one.

@@ -63,7 +63,7 @@ TEST(Load, SecondInstanceIsRefusedAndChangesNothing) {
   EXPECT_EQ(p.SettingsEntry(u"設定", 1).caption, u"2001[設定/変更]");
   // Nothing can be reached afterwards.
   p.fakes.log.Clear();
-  p.window.OnTrayMessage(516);
+  p.window.OnTrayMessage(kRightButtonDown);
   p.window.Route(MenuChoice{u"ころぽん", 0});
   p.window.Unload();
   EXPECT_FALSE(p.window.Load());
@@ -101,7 +101,7 @@ TEST(Load, LaunchCounter) {
 TEST(Load, FirstLaunchWithoutSettingsFile) {
   TestProgram p;
   EXPECT_TRUE(p.window.Load());
-  for (int n = 1; n <= 4; ++n) {
+  for (int n = 1; n <= kCustomFolderCount; ++n) {
     const std::u16string digit(1, static_cast<char16_t>(u'0' + n));
     EXPECT_EQ(p.FolderEntry(n + 7).caption, u"未設定" + digit + u"[任意設定]") << n;
     EXPECT_EQ(p.SettingsEntry(u"設定", static_cast<std::int16_t>(n - 1)).caption,
@@ -186,7 +186,7 @@ TEST(Load, OptionMarks) {
 
 TEST(Load, FoldersThisSystemHasNotGotAreGreyedOut) {
   TestProgram p(u'/');
-  p.fakes.folders.absent = {6, 9};  // favourites, send-to
+  p.fakes.folders.absent = {KnownFolder::Favorites, KnownFolder::SendTo};
   p.window.Load();
   const bool enabled[14] = {true,  true, true, true, false, true, true,
                             false, true, true, true, true,  true, true};
@@ -199,7 +199,7 @@ TEST(Load, FoldersThisSystemHasNotGotAreGreyedOut) {
 
 TEST(Load, GreyingFollowsTheDiskAtEachPopup) {
   TestProgram p(u'/');
-  p.fakes.folders.absent = {6, 9};
+  p.fakes.folders.absent = {KnownFolder::Favorites, KnownFolder::SendTo};
   p.Start();
   auto greyed = [&] {
     std::vector<int> indexes;
@@ -208,17 +208,17 @@ TEST(Load, GreyingFollowsTheDiskAtEachPopup) {
     return indexes;
   };
   // A scripts folder made after the start, then one removed: the next popup shows it.
-  p.fakes.folders.absent = {6};
-  p.window.OnTrayMessage(516);
+  p.fakes.folders.absent = {KnownFolder::Favorites};
+  p.window.OnTrayMessage(kRightButtonDown);
   EXPECT_EQ(greyed(), std::vector<int>{4});
-  p.fakes.folders.absent = {6, 9, 20};
-  p.window.OnTrayMessage(516);
+  p.fakes.folders.absent = {KnownFolder::Favorites, KnownFolder::SendTo, KnownFolder::Fonts};
+  p.window.OnTrayMessage(kRightButtonDown);
   EXPECT_EQ(greyed(), (std::vector<int>{4, 6, 7}));
   // The click follows what the menu showed.
   p.fakes.log.Clear();
   p.window.Route(MenuChoice{u"ころぽん", 7});
   EXPECT_TRUE(p.fakes.log.All().empty());
-  p.fakes.folders.absent = {6};
+  p.fakes.folders.absent = {KnownFolder::Favorites};
   p.window.RefreshFolderMenu();
   p.window.Route(MenuChoice{u"ころぽん", 7});
   EXPECT_EQ(p.fakes.log.Count("tray.modify"), 2);

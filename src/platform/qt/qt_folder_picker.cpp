@@ -7,8 +7,7 @@
 
 namespace koropon {
 
-std::optional<std::u16string> QtFolderPicker::Browse(const std::u16string& title,
-                                                     std::uint32_t /*flags*/) {
+std::optional<std::u16string> QtFolderPicker::Browse(const std::u16string& title) {
   // No parent: the main window is never shown, and the dialog is modal for the whole
   // program anyway.
   const QString chosen = QFileDialog::getExistingDirectory(nullptr, ToQString(title), QString(),

@@ -7,8 +7,7 @@ namespace koropon {
 
 class QtFolderPicker final : public FolderPicker {
  public:
-  // `flags` are the Windows picker's; Qt's chooser always offers file-system folders only.
-  std::optional<std::u16string> Browse(const std::u16string& title, std::uint32_t flags) override;
+  std::optional<std::u16string> Browse(const std::u16string& title) override;
 };
 
 }  // namespace koropon

@@ -47,23 +47,24 @@ std::u16string QtSystemFolders::TempFolder() {
   return ToU16(temp);
 }
 
-QString QtSystemFolders::Lookup(std::uint8_t folder) {
+QString QtSystemFolders::Lookup(KnownFolder folder) {
   switch (folder) {
-    case kFolderPersonal:
+    case KnownFolder::Documents:
       return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    case kFolderStartup:
+    case KnownFolder::Startup:
       return XdgConfigHome() + QStringLiteral("/autostart");
-    case kFolderFonts:
+    case KnownFolder::Fonts:
       return Fonts();
-    case kFolderSendTo:
+    case KnownFolder::SendTo:
       return FileManagerScripts();
-    default:  // favourites (6) have no counterpart here
-      return {};
+    case KnownFolder::Favorites:  // no counterpart here
+      break;
   }
+  return {};
 }
 
-std::u16string QtSystemFolders::SpecialFolder(std::uint8_t folder) { return ToU16(Lookup(folder)); }
+std::u16string QtSystemFolders::SpecialFolder(KnownFolder folder) { return ToU16(Lookup(folder)); }
 
-bool QtSystemFolders::HasSpecialFolder(std::uint8_t folder) { return !Lookup(folder).isEmpty(); }
+bool QtSystemFolders::HasSpecialFolder(KnownFolder folder) { return !Lookup(folder).isEmpty(); }
 
 }  // namespace koropon

@@ -12,12 +12,12 @@ class QtSystemFolders final : public SystemFolders {
   std::u16string WindowsFolder() override;
   std::u16string SystemFolder() override;
   std::u16string TempFolder() override;
-  std::u16string SpecialFolder(std::uint8_t folder) override;
-  bool HasSpecialFolder(std::uint8_t folder) override;
+  std::u16string SpecialFolder(KnownFolder folder) override;
+  bool HasSpecialFolder(KnownFolder folder) override;
 
  private:
   // Each lookup reads the environment and the disk afresh, as every click should.
-  static QString Lookup(std::uint8_t folder);
+  static QString Lookup(KnownFolder folder);
 };
 
 }  // namespace koropon

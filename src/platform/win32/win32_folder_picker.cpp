@@ -9,6 +9,10 @@ namespace koropon {
 
 namespace {
 
+// Only file-system folders, not below the domain, a status line, an edit box.
+constexpr UINT kPickerFlags =
+    BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_STATUSTEXT | BIF_EDITBOX;
+
 struct PickerSearch {
   HWND owner;
   HWND found;
@@ -49,8 +53,7 @@ HWND Win32FolderPicker::OpenPickerWindow() const {
   return search.found;
 }
 
-std::optional<std::u16string> Win32FolderPicker::Browse(const std::u16string& title,
-                                                        std::uint32_t flags) {
+std::optional<std::u16string> Win32FolderPicker::Browse(const std::u16string& title) {
   if (open_) {
     if (HWND picker = OpenPickerWindow()) SetForegroundWindow(picker);
     return std::nullopt;
@@ -61,7 +64,7 @@ std::optional<std::u16string> Win32FolderPicker::Browse(const std::u16string& ti
   request.pidlRoot = nullptr;
   request.pszDisplayName = display_name.data();
   request.lpszTitle = Wide(title);
-  request.ulFlags = flags;
+  request.ulFlags = kPickerFlags;
   request.lpfn = nullptr;
   request.lParam = 0;
 

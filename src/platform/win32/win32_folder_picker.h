@@ -20,8 +20,7 @@ class Win32FolderPicker : public FolderPicker {
 
   // While a picker is open (a tray menu still works then), a second request brings the open
   // picker to the front and answers "cancelled" instead of stacking a second one.
-  std::optional<std::u16string> Browse(const std::u16string& title, std::uint32_t flags) override;
-  bool IsOpen() const { return open_; }
+  std::optional<std::u16string> Browse(const std::u16string& title) override;
   // The open picker's window, or null.
   HWND OpenPickerWindow() const;
 

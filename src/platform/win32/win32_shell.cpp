@@ -47,17 +47,17 @@ void LogShellFailure(const std::u16string& what, const std::u16string& code) {
 
 }  // namespace
 
-std::int32_t Win32Shell::Execute(ShellVerb verb, const std::u16string& target) {
+bool Win32Shell::Execute(ShellVerb verb, const std::u16string& target) {
   ComApartment::Enter();  // some verbs are carried out through COM
   const HINSTANCE result =
       ShellExecuteW(owner_, VerbText(verb), Wide(target), nullptr, L"", SW_SHOWNORMAL);
   // The result is a number dressed as a handle: above 32 when the shell took the request.
   const INT_PTR code = reinterpret_cast<INT_PTR>(result);
   if (code <= 32) LogShellFailure(u"refused " + VerbName(verb) + target, Decimal(code));
-  return static_cast<std::int32_t>(code);
+  return code > 32;
 }
 
-void Win32Shell::OpenShellFolder(std::int16_t folder) {
+void Win32Shell::OpenShellFolder(ShellFolder folder) {
   ComApartment::Enter();
   CLSID shell_class{};
   HRESULT status = CLSIDFromProgID(L"Shell.Application", &shell_class);
@@ -66,7 +66,9 @@ void Win32Shell::OpenShellFolder(std::int16_t folder) {
     status = CoCreateInstance(shell_class, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                               IID_IDispatch, reinterpret_cast<void**>(&shell));
   if (FAILED(status) || shell == nullptr) {
-    LogShellFailure(u"no Shell.Application to open shell folder " + Decimal(folder), Hex(status));
+    LogShellFailure(
+        u"no Shell.Application to open shell folder " + Decimal(static_cast<SHORT>(folder)),
+        Hex(status));
     return;
   }
   // Late-bound, by name, as a script would call it: no type library is needed at build time.
@@ -78,13 +80,14 @@ void Win32Shell::OpenShellFolder(std::int16_t folder) {
     VARIANT argument;
     VariantInit(&argument);
     V_VT(&argument) = VT_I2;
-    V_I2(&argument) = folder;
+    V_I2(&argument) = static_cast<SHORT>(folder);  // the shell's special-folder number
     DISPPARAMS parameters{&argument, nullptr, 1, 0};
     status = shell->Invoke(open, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
                            nullptr, nullptr, nullptr);
   }
   if (FAILED(status))
-    LogShellFailure(u"shell folder " + Decimal(folder) + u" not opened", Hex(status));
+    LogShellFailure(u"shell folder " + Decimal(static_cast<SHORT>(folder)) + u" not opened",
+                    Hex(status));
   shell->Release();
 }
 

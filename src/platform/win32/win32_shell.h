@@ -14,9 +14,10 @@ class Win32Shell : public Shell {
   // The thread must have entered a COM apartment.
   explicit Win32Shell(HWND owner) : owner_(owner) {}
 
-  std::int32_t Execute(ShellVerb verb, const std::u16string& target) override;
+  // True when ShellExecuteW answers above 32, its sign of a request taken.
+  bool Execute(ShellVerb verb, const std::u16string& target) override;
   // Through the shell's automation object, created anew each time and released at the end.
-  void OpenShellFolder(std::int16_t folder) override;
+  void OpenShellFolder(ShellFolder folder) override;
 
  private:
   HWND owner_;

@@ -38,14 +38,39 @@ std::u16string Win32SystemFolders::TempFolder() {
   return ReadFolder([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); });
 }
 
-std::u16string Win32SystemFolders::SpecialFolder(std::uint8_t folder) {
+namespace {
+
+// The shell's special-folder number (CSIDL) of each folder.
+int ShellNumber(KnownFolder folder) {
+  switch (folder) {
+    case KnownFolder::Documents:
+      return CSIDL_PERSONAL;
+    case KnownFolder::Favorites:
+      return CSIDL_FAVORITES;
+    case KnownFolder::Startup:
+      return CSIDL_STARTUP;
+    case KnownFolder::Fonts:
+      return CSIDL_FONTS;
+    case KnownFolder::SendTo:
+      break;
+  }
+  return CSIDL_SENDTO;
+}
+
+}  // namespace
+
+std::u16string ShellFolderPath(HWND owner, int csidl) {
   std::wstring buffer(MAX_PATH, L'\0');
   LPITEMIDLIST items = nullptr;
-  if (SUCCEEDED(SHGetSpecialFolderLocation(owner_, folder, &items)) && items != nullptr)
+  if (SUCCEEDED(SHGetSpecialFolderLocation(owner, csidl, &items)) && items != nullptr)
     SHGetPathFromIDListW(items, buffer.data());
   ILFree(items);  // the shell's own allocator: no need to load COM for it
   // A buffer the shell wrote nothing into (a folder with no file-system path) stays empty.
   return FromWide(buffer.c_str());
+}
+
+std::u16string Win32SystemFolders::SpecialFolder(KnownFolder folder) {
+  return ShellFolderPath(owner_, ShellNumber(folder));
 }
 
 }  // namespace koropon

@@ -8,6 +8,10 @@
 
 namespace koropon {
 
+// The file-system path of the shell's special folder `csidl`; empty for a folder without one
+// (the Control Panel) or a number the shell does not know.
+std::u16string ShellFolderPath(HWND owner, int csidl);
+
 class Win32SystemFolders : public SystemFolders {
  public:
   // `owner` is the window for any message the shell shows while it resolves a folder.
@@ -16,7 +20,7 @@ class Win32SystemFolders : public SystemFolders {
   std::u16string WindowsFolder() override;
   std::u16string SystemFolder() override;
   std::u16string TempFolder() override;
-  std::u16string SpecialFolder(std::uint8_t folder) override;
+  std::u16string SpecialFolder(KnownFolder folder) override;
 
  private:
   HWND owner_;

@@ -361,11 +361,11 @@ TEST_F(QtAboutWindowTest, CloseRequestsAndDestroyingInsideTheEvent) {
 // The whole window driven by its logic, the way the program uses it.
 class RecordingShell : public Shell {
  public:
-  std::int32_t Execute(ShellVerb, const std::u16string& target) override {
+  bool Execute(ShellVerb, const std::u16string& target) override {
     opened.push_back(target);
-    return 1;
+    return true;
   }
-  void OpenShellFolder(std::int16_t) override {}
+  void OpenShellFolder(ShellFolder) override {}
   std::vector<std::u16string> opened;
 };
 

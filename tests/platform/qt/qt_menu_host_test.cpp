@@ -26,7 +26,7 @@ using testing::TestProgram;
 TEST(QtMenuBuild, FolderMenuAsLoaded) {
   TestProgram program(u'/');
   program.fakes.Store(u"フォルダ", u"カスタム2", u"/home/user/写真/2001");
-  program.fakes.folders.absent = {kFolderFavorites};
+  program.fakes.folders.absent = {KnownFolder::Favorites};
   program.window.Load();
   QMenu built;
   BuildQMenu(program.window.FolderMenu(), built);
@@ -90,7 +90,7 @@ class QtMenuPopup : public ::testing::TestWithParam<PopupCase> {};
 TEST_P(QtMenuPopup, ChoiceComesBackAsNameAndIndex) {
   const PopupCase& c = GetParam();
   TestProgram program(u'/');
-  program.fakes.folders.absent = {kFolderFavorites};
+  program.fakes.folders.absent = {KnownFolder::Favorites};
   program.window.Load();
   const Menu& menu = c.folder_menu ? program.window.FolderMenu() : program.window.SettingsMenu();
 

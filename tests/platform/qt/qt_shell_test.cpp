@@ -132,22 +132,22 @@ class QtShellTest : public ::testing::Test {
 
 TEST_F(QtShellTest, DefaultOpensTheFolderAsAFileUrl) {
   QtShell shell(QDBusConnection(QStringLiteral("unconnected")));
-  EXPECT_GT(shell.Execute(ShellVerb::Default, u"/tmp/書類"), 32);
+  EXPECT_TRUE(shell.Execute(ShellVerb::Default, u"/tmp/書類"));
   EXPECT_EQ(Opened(1), QStringList{QStringLiteral("file:///tmp/%E6%9B%B8%E9%A1%9E")});
 }
 
 TEST_F(QtShellTest, OpenHandsOnTheLink) {
   QtShell shell(QDBusConnection(QStringLiteral("unconnected")));
-  EXPECT_GT(shell.Execute(ShellVerb::Open, u"https://example.com/koropon?a=1"), 32);
-  EXPECT_GT(shell.Execute(ShellVerb::Open, u"mailto:koropon@example.com"), 32);
+  EXPECT_TRUE(shell.Execute(ShellVerb::Open, u"https://example.com/koropon?a=1"));
+  EXPECT_TRUE(shell.Execute(ShellVerb::Open, u"mailto:koropon@example.com"));
   EXPECT_EQ(Opened(2), (QStringList{QStringLiteral("https://example.com/koropon?a=1"),
                                     QStringLiteral("mailto:koropon@example.com")}));
 }
 
 TEST_F(QtShellTest, EmptyTargetIsNotHandedOn) {
   QtShell shell(QDBusConnection(QStringLiteral("unconnected")));
-  EXPECT_EQ(shell.Execute(ShellVerb::Default, u""), 0);
-  EXPECT_EQ(shell.Execute(ShellVerb::Explore, u""), 0);
+  EXPECT_FALSE(shell.Execute(ShellVerb::Default, u""));
+  EXPECT_FALSE(shell.Execute(ShellVerb::Explore, u""));
   pump_.WaitForEvents(200);
   EXPECT_EQ(urls_.opened, QStringList{});
 }
@@ -165,7 +165,7 @@ TEST_F(QtShellTest, ExploreAsksTheFileManager) {
 
   {
     QtShell shell(QDBusConnection::connectToBus(address, QStringLiteral("shell")));
-    EXPECT_GT(shell.Execute(ShellVerb::Explore, u"/tmp/写真 2001"), 32);
+    EXPECT_TRUE(shell.Execute(ShellVerb::Explore, u"/tmp/写真 2001"));
     QElapsedTimer waited;
     waited.start();
     while (manager.shown.isEmpty() && waited.elapsed() < 5000) pump_.WaitForEvents(20);
@@ -185,7 +185,7 @@ TEST_F(QtShellTest, ExploreWithoutAFileManagerServiceOpensTheDefaultWay) {
     GTEST_SKIP() << "no dbus-daemon to run a private bus";
   {
     QtShell shell(QDBusConnection::connectToBus(address, QStringLiteral("shell")));
-    EXPECT_GT(shell.Execute(ShellVerb::Explore, u"/tmp"), 32);
+    EXPECT_TRUE(shell.Execute(ShellVerb::Explore, u"/tmp"));
     EXPECT_EQ(Opened(1), QStringList{QStringLiteral("file:///tmp")});
   }
   QDBusConnection::disconnectFromBus(QStringLiteral("shell"));
@@ -193,18 +193,18 @@ TEST_F(QtShellTest, ExploreWithoutAFileManagerServiceOpensTheDefaultWay) {
 
 TEST_F(QtShellTest, ExploreWithoutABusOpensTheDefaultWay) {
   QtShell shell(QDBusConnection(QStringLiteral("unconnected")));
-  EXPECT_GT(shell.Execute(ShellVerb::Explore, u"/tmp"), 32);
+  EXPECT_TRUE(shell.Execute(ShellVerb::Explore, u"/tmp"));
   EXPECT_EQ(Opened(1), QStringList{QStringLiteral("file:///tmp")});
 }
 
 TEST_F(QtShellTest, ShellFolders) {
   env_.Set("XDG_CURRENT_DESKTOP", "KDE");
   QtShell shell(QDBusConnection(QStringLiteral("unconnected")));
-  shell.OpenShellFolder(3);
+  shell.OpenShellFolder(ShellFolder::ControlPanel);
   EXPECT_EQ(Recorded(1), QStringList{QStringLiteral("systemsettings")}) << "settings";
-  shell.OpenShellFolder(10);
+  shell.OpenShellFolder(ShellFolder::RecycleBin);
   EXPECT_EQ(Opened(1), QStringList{QStringLiteral("trash:///")}) << "trash";
-  for (std::int16_t other : {0, 4, 5, 17}) shell.OpenShellFolder(other);
+  for (std::int16_t other : {0, 4, 5, 17}) shell.OpenShellFolder(static_cast<ShellFolder>(other));
   pump_.WaitForEvents(200);
   EXPECT_EQ(Recorded(1).size(), 1) << "other numbers start nothing";
   EXPECT_EQ(urls_.opened.size(), 1) << "other numbers open nothing";

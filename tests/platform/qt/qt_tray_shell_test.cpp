@@ -54,7 +54,7 @@ class QtTrayShellTest : public ::testing::Test {
 TEST_F(QtTrayShellTest, ExportedMenuIsTheFolderMenuThenTheSettingsSubmenu) {
   program.fakes.Store(u"フォルダ", u"カスタム3", u"/home/user/写真");
   program.fakes.Store(u"フォルダ", u"フルパスをコピー", u"True");
-  program.fakes.folders.absent = {kFolderFavorites};
+  program.fakes.folders.absent = {KnownFolder::Favorites};
   Load();
 
   const QList<QAction*> actions = shell.ExportedMenu().actions();
@@ -146,7 +146,7 @@ TEST_F(QtTrayShellTest, ExitFromTheExportedMenuEndsAfterTheHostsCall) {
 }
 
 TEST_F(QtTrayShellTest, GreyedEntryStaysGreyAndRunsNothing) {
-  program.fakes.folders.absent = {kFolderFavorites};
+  program.fakes.folders.absent = {KnownFolder::Favorites};
   Load();
   QAction* favourites = Action(shell.ExportedMenu(), QStringLiteral("おきにいり"));
   ASSERT_NE(favourites, nullptr);

@@ -238,11 +238,11 @@ TEST_F(AboutPaintTest, PaintingForAControlLeavesItsDcAsItWas) {
 // The whole window driven by its logic, the way the program uses it.
 class NoShell : public Shell {
  public:
-  std::int32_t Execute(ShellVerb, const std::u16string& target) override {
+  bool Execute(ShellVerb, const std::u16string& target) override {
     opened.push_back(target);
-    return 42;
+    return true;
   }
-  void OpenShellFolder(std::int16_t) override {}
+  void OpenShellFolder(ShellFolder) override {}
   std::vector<std::u16string> opened;
 };
 

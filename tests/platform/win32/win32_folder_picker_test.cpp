@@ -14,8 +14,6 @@ namespace koropon {
 namespace {
 
 constexpr char16_t kTitle[] = u"フォルダをえらんでください";
-constexpr std::uint32_t kFlags = 23;  // file-system folders only, not below the domain,
-                                      // status text, edit box
 
 class FolderPickerTest : public ::testing::Test {
  protected:
@@ -37,15 +35,15 @@ TEST_F(FolderPickerTest, CancelAnswersNothing) {
   const test::WhileModal cancel(
       [&] {
         if (Picker() == nullptr) return false;
-        open_while_shown = picker_.IsOpen();
+        open_while_shown = picker_.OpenPickerWindow() != nullptr;
         Cancel();
         return true;
       },
       [&] { Cancel(); });
-  EXPECT_EQ(picker_.Browse(kTitle, kFlags), std::nullopt);
+  EXPECT_EQ(picker_.Browse(kTitle), std::nullopt);
   EXPECT_FALSE(cancel.GaveUp()) << "the picker never showed";
   EXPECT_TRUE(open_while_shown);
-  EXPECT_FALSE(picker_.IsOpen());
+  EXPECT_EQ(picker_.OpenPickerWindow(), nullptr);
 }
 
 TEST_F(FolderPickerTest, ConfirmedFolderComesBackAsItsPath) {
@@ -61,7 +59,7 @@ TEST_F(FolderPickerTest, ConfirmedFolderComesBackAsItsPath) {
         return true;
       },
       [&] { Cancel(); });
-  EXPECT_EQ(picker_.Browse(kTitle, kFlags), std::optional<std::u16string>(FromWide(desktop)));
+  EXPECT_EQ(picker_.Browse(kTitle), std::optional<std::u16string>(FromWide(desktop)));
   EXPECT_FALSE(confirm.GaveUp()) << "the picker never offered a folder";
 }
 
@@ -71,13 +69,13 @@ TEST_F(FolderPickerTest, SecondRequestWhileOpenStacksNoSecondPicker) {
   const test::WhileModal nest(
       [&] {
         if (Picker() == nullptr) return false;
-        inner = picker_.Browse(kTitle, kFlags);
+        inner = picker_.Browse(kTitle);
         pickers_after_inner = test::OwnedWindows(window_.Handle(), L"#32770").size();
         Cancel();
         return true;
       },
       [&] { Cancel(); });
-  EXPECT_EQ(picker_.Browse(kTitle, kFlags), std::nullopt);
+  EXPECT_EQ(picker_.Browse(kTitle), std::nullopt);
   ASSERT_TRUE(inner.has_value()) << "the inner request never ran";
   EXPECT_EQ(*inner, std::nullopt);
   EXPECT_EQ(pickers_after_inner, 1u);

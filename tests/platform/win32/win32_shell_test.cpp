@@ -1,4 +1,5 @@
-// ShellExecuteW reaches the shell with wide paths; its result is passed on unchanged.
+// ShellExecuteW reaches the shell with wide paths; its answer says whether the shell took the
+// request.
 #include "platform/win32/win32_shell.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,7 @@ TEST_F(ShellTest, FoldersAreAcceptedAndMissingPathsAreNot) {
       {"a missing folder", ShellVerb::Default, japanese.Path() + u"\\missing", false},
   };
   for (const Row& row : rows) {
-    const std::int32_t result = shell_.Execute(row.verb, row.target);
-    EXPECT_EQ(result > 32, row.accepted) << row.row << ": result " << result;
+    EXPECT_EQ(shell_.Execute(row.verb, row.target), row.accepted) << row.row;
   }
 }
 

@@ -25,11 +25,11 @@ TEST(SystemFolders, EveryLookupGivesAnExistingFolder) {
       {"Windows", [&] { return folders.WindowsFolder(); }},
       {"System", [&] { return folders.SystemFolder(); }},
       {"Temporary", [&] { return folders.TempFolder(); }},
-      {"My Documents (5)", [&] { return folders.SpecialFolder(kFolderPersonal); }},
-      {"Favorites (6)", [&] { return folders.SpecialFolder(kFolderFavorites); }},
-      {"Startup (7)", [&] { return folders.SpecialFolder(kFolderStartup); }},
-      {"Fonts (20)", [&] { return folders.SpecialFolder(kFolderFonts); }},
-      {"SendTo (9)", [&] { return folders.SpecialFolder(kFolderSendTo); }},
+      {"My Documents (5)", [&] { return folders.SpecialFolder(KnownFolder::Documents); }},
+      {"Favorites (6)", [&] { return folders.SpecialFolder(KnownFolder::Favorites); }},
+      {"Startup (7)", [&] { return folders.SpecialFolder(KnownFolder::Startup); }},
+      {"Fonts (20)", [&] { return folders.SpecialFolder(KnownFolder::Fonts); }},
+      {"SendTo (9)", [&] { return folders.SpecialFolder(KnownFolder::SendTo); }},
   };
   for (const Row& row : rows) {
     const std::u16string path = row.lookup();
@@ -50,15 +50,14 @@ TEST(SystemFolders, TempFolderEndsWithABackslashAndTheOthersAsReported) {
 }
 
 TEST(SystemFolders, FoldersWithoutAFileSystemPathAreEmpty) {
-  Win32SystemFolders folders(nullptr);
   struct Row {
     const char* row;
-    std::uint8_t folder;
+    int csidl;
   };
   for (const Row& row :
        {Row{"Control Panel (3), a virtual folder", 3},
         Row{"Recycle Bin (10), a virtual folder", 10}, Row{"no such number (200)", 200}})
-    EXPECT_EQ(folders.SpecialFolder(row.folder), u"") << row.row;
+    EXPECT_EQ(ShellFolderPath(nullptr, row.csidl), u"") << row.row;
 }
 
 TEST(FileSystem, IsDirectoryOnlyForExistingDirectories) {
