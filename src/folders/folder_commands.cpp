@@ -1,6 +1,8 @@
 #include "folders/folder_commands.h"
 
 #include "folders/open_target.h"
+#include "folders/pause.h"
+#include "platform/log.h"
 #include "text/path_text.h"
 #include "tray/menus.h"
 
@@ -18,12 +20,68 @@ constexpr char16_t kNoAnswerMessage[] = u"次のフォルダが応答しませ�
 // A notification names the path, but a megabyte from the clipboard is no message.
 constexpr std::size_t kNotifiedPathLimit = 120;
 
+// The refusal as the log says it; the balloon is gone after exit, the log line is not.
+void LogRefusal(const std::u16string& path, FolderAnswer answer) {
+  if (path.empty()) {
+    LogFailure(LogArea::Folders, u"not opened: no folder");
+    return;
+  }
+  const char16_t* why = answer == FolderAnswer::NoAnswer ? u"not opened, no answer in time: "
+                                                         : u"not opened, no such folder: ";
+  LogFailure(LogArea::Folders, why + Shortened(path, kNotifiedPathLimit));
+}
+
 }  // namespace
 
 std::u16string RefusalMessage(const std::u16string& path, FolderAnswer answer) {
   if (path.empty()) return kNoFolderMessage;
   return std::u16string(answer == FolderAnswer::NoAnswer ? kNoAnswerMessage : kNotFoundMessage) +
          u"\n" + Shortened(path, kNotifiedPathLimit);
+}
+
+std::u16string ClipboardFolder(const std::u16string& clipboard_text, char16_t separator) {
+  std::u16string text;
+  text.reserve(clipboard_text.size());
+  for (char16_t c : clipboard_text)
+    if (c != u'"') text.push_back(c);
+  // A dot after the last separator marks the last segment as a file name.
+  const auto p = static_cast<std::size_t>(FindLast(text, std::u16string(1, separator)));
+  if (text.find(u'.', p) != std::u16string::npos) return ParentPath(text, separator);
+  return text;
+}
+
+// The folder table: the paths of the folder menu's entries, built afresh for every click.
+FolderPaths FolderCommands::BuildFolderPaths(std::int16_t chosen) {
+  FolderPaths paths;
+  for (const FolderEntry& entry : kFolderEntries) {
+    std::u16string& path = paths[static_cast<std::size_t>(entry.index)];
+    switch (entry.source) {
+      case FolderSource::Windows:
+        path = ports_.folders.WindowsFolder();
+        break;
+      case FolderSource::System:
+        path = ports_.folders.SystemFolder();
+        break;
+      case FolderSource::Temp:
+        path = ports_.folders.TempFolder();
+        break;
+      case FolderSource::Special:
+        path = ports_.folders.SpecialFolder(entry.special);
+        break;
+      case FolderSource::Custom:
+        path =
+            store_.ReadIniString(kSectionFolders, CustomFolderKey(entry.custom), kNormalIni, u"");
+        break;
+      case FolderSource::Program:
+        path = app_.program_dir;
+        break;
+      case FolderSource::Clipboard:
+        if (chosen == entry.index)
+          path = ClipboardFolder(ports_.clipboard.GetText(), app_.separator);
+        break;
+    }
+  }
+  return paths;
 }
 
 FolderCommands::FolderCommands(const AppContext& app, SettingsStore& store, Ports ports)
@@ -47,10 +105,12 @@ void FolderCommands::OpenFolder(std::int16_t index, const OptionMarks& marks) {
     const FolderAnswer answer = IsAbsolutePath(target, app_.separator)
                                     ? CheckFolder(ports_.files, ports_.pump, target)
                                     : FolderAnswer::NotFolder;
-    if (answer == FolderAnswer::Folder)
+    if (answer == FolderAnswer::Folder) {
       ports_.shell.Execute(marks.explorer ? ShellVerb::Explore : ShellVerb::Default, target);
-    else if (!tray_released_)
-      ports_.tray.Notify(app_.title, RefusalMessage(target, answer));
+    } else {
+      LogRefusal(target, answer);
+      if (!tray_released_) ports_.tray.Notify(app_.title, RefusalMessage(target, answer));
+    }
   }
   WaitMilliseconds(ports_.pump, kBusyMilliseconds);
   // Exit may have come during the pause; the icon is then gone and stays gone.

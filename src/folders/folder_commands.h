@@ -27,9 +27,6 @@ std::u16string ClipboardFolder(const std::u16string& clipboard_text, char16_t se
 // 120 characters), or that there was no folder at all.
 std::u16string RefusalMessage(const std::u16string& path, FolderAnswer answer);
 
-// Pauses for `ms` milliseconds while the event pump keeps the program responsive.
-void WaitMilliseconds(EventPump& pump, std::int32_t ms);
-
 class FolderCommands {
  public:
   FolderCommands(const AppContext& app, SettingsStore& store, Ports ports);

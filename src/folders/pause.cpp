@@ -1,6 +1,6 @@
 // The folder command's pause: an event wait, so the program stays responsive without
 // spending a whole core on a spinning loop.
-#include "folders/folder_commands.h"
+#include "folders/pause.h"
 
 namespace koropon {
 

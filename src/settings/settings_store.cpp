@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/log.h"
+
 namespace koropon {
 
 std::u16string CustomFolderKey(int n) {
@@ -133,11 +135,19 @@ bool SettingsStore::ReadIniBoolean(const std::u16string& section, const std::u16
   return value.empty() ? default_value : value == u"True";
 }
 
+void SettingsStore::Write(const std::u16string& section, const std::u16string& key,
+                          const std::u16string& value, const std::u16string& selector) {
+  const std::u16string file = SettingsFile(selector);
+  // The writers return what the file holds afterwards; the log says why that is not `value`.
+  if (!profile_.WriteString(section, key, value, file))
+    LogFailure(LogArea::Settings, u"not written: [" + section + u"] " + key + u" in " + file);
+}
+
 std::u16string SettingsStore::WriteIniString(const std::u16string& section,
                                              const std::u16string& key,
                                              const std::u16string& value,
                                              const std::u16string& selector) {
-  profile_.WriteString(section, key, StoredForm(value), SettingsFile(selector));
+  Write(section, key, StoredForm(value), selector);
   return ReadIniString(section, key, selector, u"");
 }
 
@@ -145,14 +155,13 @@ std::int16_t SettingsStore::WriteIniInteger(const std::u16string& section,
                                             const std::u16string& key, std::int16_t value,
                                             const std::u16string& selector) {
   const std::string digits = std::to_string(value);
-  profile_.WriteString(section, key, std::u16string(digits.begin(), digits.end()),
-                       SettingsFile(selector));
+  Write(section, key, std::u16string(digits.begin(), digits.end()), selector);
   return ReadIniInteger(section, key, selector, 0);
 }
 
 bool SettingsStore::WriteIniBoolean(const std::u16string& section, const std::u16string& key,
                                     bool value, const std::u16string& selector) {
-  profile_.WriteString(section, key, value ? u"True" : u"False", SettingsFile(selector));
+  Write(section, key, value ? u"True" : u"False", selector);
   return ReadIniBoolean(section, key, selector, false);
 }
 

@@ -55,6 +55,10 @@ class SettingsStore {
                        const std::u16string& selector);
 
  private:
+  // Stores the text; a write that does not land leaves a line in the log.
+  void Write(const std::u16string& section, const std::u16string& key,
+             const std::u16string& value, const std::u16string& selector);
+
   Profile& profile_;
   std::u16string settings_dir_;
   std::u16string title_;

@@ -22,15 +22,16 @@ inline constexpr char16_t kAppTitle[] = u"ころぽんナビ";
 inline constexpr char16_t kTrayTip[] = u"ころぽん";
 
 struct AppContext {
-  std::u16string program_dir;   // directory of the running executable, no trailing separator
-                                // except for a root
+  std::u16string program_dir;  // directory of the running executable, no trailing separator
+                               // except for a root
   std::u16string settings_dir;  // where ころぽんナビ.ini lives (the program directory on Windows)
   std::u16string title = kAppTitle;
-  char16_t separator = u'\\';   // `\` in the Windows build, `/` in the Linux build
+  char16_t separator = u'\\';  // `\` in the Windows build, `/` in the Linux build
 };
 
-// Every platform service the core calls. The references outlive the core objects.
-struct Ports {
+// Every platform service the core calls but the about window. The references outlive the
+// core objects.
+struct ServicePorts {
   Profile& profile;
   TrayIcon& tray;
   MenuHost& menus;
@@ -43,6 +44,10 @@ struct Ports {
   MessageBox& message_box;
   InstanceLock& instance;
   Lifetime& lifetime;
+};
+
+// What the main window's logic calls: the services and the about window.
+struct Ports : ServicePorts {
   AboutHost& about;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/recorded_log.h"
 #include "fakes/test_program.h"
 #include "folders/folder_commands.h"
 
@@ -206,6 +207,39 @@ TEST(FolderCommand, RefusalNamesThePathBriefly) {
   for (const Row& row : rows) {
     SCOPED_TRACE(&row - rows);
     EXPECT_EQ(ToUtf8(RefusalMessage(row.path, row.answer)), ToUtf8(row.text));
+  }
+}
+
+TEST(FolderCommand, EachRefusalLeavesOneLogLineAlsoAfterExit) {
+  struct Row {
+    std::u16string stored;  // カスタム1; empty: never set
+    bool after_exit;
+    std::u16string line;    // empty: the folder opens and nothing is logged
+  };
+  const Row rows[] = {
+      {u"", false, u"not opened: no folder"},
+      {u"D:\\gone", false, u"not opened, no such folder: D:\\gone"},
+      {u"D:\\gone", true, u"not opened, no such folder: D:\\gone"},
+      {u"relative\\x", false, u"not opened, no such folder: relative\\x"},
+      {u"C:\\WINDOWS", false, u""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(&row - rows);
+    testing::RecordedLog log;
+    FakePorts fakes;
+    fakes.files.directories = {u"C:\\WINDOWS"};
+    if (!row.stored.empty()) fakes.Store(u"フォルダ", u"カスタム1", row.stored);
+    SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
+    FolderCommands commands(fakes.app, store, fakes.ports());
+    if (row.after_exit) commands.ReleaseTray();
+    commands.OpenFolder(8, OptionMarks{});
+    if (row.line.empty()) {
+      EXPECT_TRUE(log.lines().empty());
+    } else {
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_EQ(log.lines()[0].first, LogArea::Folders);
+      EXPECT_EQ(ToUtf8(log.lines()[0].second), ToUtf8(row.line));
+    }
   }
 }
 

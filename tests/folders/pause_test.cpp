@@ -8,7 +8,7 @@
 
 #include "fakes/event_log.h"
 #include "fakes/fake_system.h"
-#include "folders/folder_commands.h"
+#include "folders/pause.h"
 
 namespace koropon {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_profile.h"
+#include "fakes/recorded_log.h"
 
 namespace koropon {
 namespace {
@@ -105,6 +106,29 @@ TEST_F(StoreTest, FailedWriteReturnsWhatTheFileStillHolds) {
   EXPECT_EQ(store.WriteIniInteger(u"データ", u"起動回数", 42, u"Normalini"), 41);
   EXPECT_EQ(store.WriteIniString(u"フォルダ", u"カスタム2", u"D:\\x", u"Normalini"), u"");
   EXPECT_FALSE(store.WriteIniBoolean(u"フォルダ", u"フルパスをコピー", true, u"Normalini"));
+}
+
+TEST_F(StoreTest, EachFailedWriteLeavesOneLineNamingKeyAndFile) {
+  testing::RecordedLog log;
+  store.WriteIniInteger(u"データ", u"起動回数", 1, u"Normalini");
+  EXPECT_TRUE(log.lines().empty());  // a write that lands is no news
+  profile.read_only = true;
+  store.WriteIniInteger(u"データ", u"起動回数", 2, u"Normalini");
+  store.WriteIniString(u"フォルダ", u"カスタム2", u"D:\\x", u"D:\\other.ini");
+  store.WriteIniBoolean(u"フォルダ", u"フルパスをコピー", true, u"Normalini");
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].first, LogArea::Settings);
+  EXPECT_EQ(lines[0].second, u"not written: [データ] 起動回数 in " + kFile);
+  EXPECT_EQ(lines[1].second, u"not written: [フォルダ] カスタム2 in D:\\other.ini");
+  EXPECT_NE(lines[2].second.find(u"フルパスをコピー"), std::u16string::npos);
+}
+
+TEST(LogFailure, KeepsEachFailureOnOneLine) {
+  testing::RecordedLog log;
+  LogFailure(LogArea::Folders, u"a\nb\r\tc");
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].second, u"a b  c");
 }
 
 TEST(CustomFolderKey, IsKatakanaPlusDigit) {

@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
-#include "about/about_window.h"
 #include "platform/qt/qt_about_window.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_display_check.h"
@@ -15,6 +15,7 @@
 #include "platform/qt/qt_folder_picker.h"
 #include "platform/qt/qt_instance_lock.h"
 #include "platform/qt/qt_lifetime.h"
+#include "platform/qt/qt_log.h"
 #include "platform/qt/qt_menu_host.h"
 #include "platform/qt/qt_menu_service.h"
 #include "platform/qt/qt_message_box.h"
@@ -30,6 +31,7 @@
 #include "tray/application.h"
 #include "tray/main_window.h"
 #include "tray/menu_request.h"
+#include "tray/program.h"
 
 namespace {
 
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  SetLogSink(&QtLogSink);
   // How tray hosts and the desktop name the program: Qt gives a status-notifier item the
   // application's name as its title (the display name would also be added to every window
   // title); the desktop file's name is the Wayland app id.
@@ -98,19 +101,9 @@ int main(int argc, char** argv) {
   // The about window has no parent and no owner: it keeps working after exit. Links need
   // no owner window here, so the one shell serves before and after exit.
   QtAboutWindow about_view(ProgramWindowIcon(), TrayImageIcon(TrayImage::Normal));
-  const SettingsStore about_store(profile, context.settings_dir, context.title, context.separator);
-  MainWindow* main_ref = nullptr;  // made below, from the ports that hold the about window
-  AboutWindow about(ProgramAboutSetup(context.title), about_store,
-                    {about_view, pump, shell, shell},
-                    {[&main_ref] { return main_ref != nullptr && main_ref->State() == MainState::Resident; },
-                     [&main_ref] {
-                       if (main_ref != nullptr) main_ref->OnAboutClosed();
-                     }});
-  const Ports ports{profile, tray,   menus,       clipboard, shell,    folders, files,
-                    pump,    picker, message_box, instance,  lifetime, about};
-
-  MainWindow window(context, ports);
-  main_ref = &window;
+  Program program(context, {profile, tray, menus, clipboard, shell, folders, files, pump, picker,
+                            message_box, instance, lifetime, about_view, shell});
+  MainWindow& window = program.Window();
   QtTrayShell tray_shell(window);
   tray.SetExportedMenu([&tray_shell] { return &tray_shell.ExportedMenu(); });
   tray.SetClickHandler([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
@@ -120,12 +113,15 @@ int main(int argc, char** argv) {
     window.Unload();
     QCoreApplication::quit();
   });
-  if (!window.Load()) return 0;  // another instance runs; it has been said
-  QtMenuService menu_service([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
-  if (command.request)
-    menu_service.PopWhenDocked(*command.request,
-                               [&tray] { return tray.Host() != TrayHostKind::None; });
-  const int exit_code = QApplication::exec();
-  main_ref = nullptr;  // the window goes first; nothing may reach it from here on
-  return exit_code;
+  // Made once the load step holds the instance lock: the bus name is the instance's.
+  std::optional<QtMenuService> menu_service;
+  return program.Run([] { return QApplication::exec(); },
+                     [&] {
+                       menu_service.emplace(
+                           [&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
+                       if (command.request)
+                         menu_service->PopWhenDocked(
+                             *command.request,
+                             [&tray] { return tray.Host() != TrayHostKind::None; });
+                     });
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "folders/file_uri.h"
+#include "platform/qt/qt_log.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_x11_clipboard.h"
 #include "text/utf.h"
@@ -49,7 +50,12 @@ std::u16string QtClipboard::GetText() {
   });
   loop.exec(QEventLoop::ExcludeUserInputEvents);  // at once -1 when the program quits
   worker.join();
-  if (!offer) return {};  // no answer within the budget
+  if (!offer) {  // no answer within the budget: read as empty
+    qCWarning(LogCategory(LogArea::Clipboard)).noquote()
+        << "the clipboard's owner gave no answer in" << budget_ms_
+        << "ms (or the display could not be reached); read as empty";
+    return {};
+  }
   return PathOrText(offer->uri_list, FromUtf8(offer->text));
 }
 

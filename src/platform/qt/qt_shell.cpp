@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <utility>
 
+#include "platform/qt/qt_log.h"
 #include "platform/qt/qt_settings_program.h"
 #include "platform/qt/qt_text.h"
 
@@ -16,9 +17,16 @@ namespace koropon {
 
 namespace {
 
+// The desktop's handler for `url`; a refusal leaves a line in the log.
+bool OpenUrl(const QUrl& url) {
+  if (QDesktopServices::openUrl(url)) return true;
+  qCWarning(LogCategory(LogArea::Shell)).noquote() << "no handler took" << url.toDisplayString();
+  return false;
+}
+
 bool OpenLocal(const QString& path) {
   if (path.isEmpty()) return false;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  return OpenUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace
@@ -33,7 +41,7 @@ bool QtShell::Execute(ShellVerb verb, const std::u16string& target) {
     case ShellVerb::Explore:
       return ShowFolder(text);
     case ShellVerb::Open:
-      return QDesktopServices::openUrl(QUrl(text));
+      return OpenUrl(QUrl(text));
   }
   return false;
 }
@@ -64,9 +72,12 @@ void QtShell::OpenShellFolder(ShellFolder folder) {
   if (folder == ShellFolder::ControlPanel) {
     const QString program = FindSettingsProgram(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
     // An argument vector, never a command line: nothing here passes through a shell.
-    if (!program.isEmpty()) QProcess::startDetached(program, QStringList{});
+    if (program.isEmpty())
+      qCWarning(LogCategory(LogArea::Shell)) << "no settings program for this desktop";
+    else if (!QProcess::startDetached(program, QStringList{}))
+      qCWarning(LogCategory(LogArea::Shell)).noquote() << "could not start" << program;
   } else if (folder == ShellFolder::RecycleBin) {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("trash:///")));
+    OpenUrl(QUrl(QStringLiteral("trash:///")));
   }
 }
 

@@ -1,6 +1,5 @@
 // The Windows build's entry point: builds the application object and the adapters, hands
 // them to the main window's logic and runs the message loop.
-#include "about/about_window.h"
 #include "platform/win32/win32_about_window.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_app_context.h"
@@ -12,6 +11,7 @@
 #include "platform/win32/win32_hidden_window.h"
 #include "platform/win32/win32_instance_lock.h"
 #include "platform/win32/win32_lifetime.h"
+#include "platform/win32/win32_log.h"
 #include "platform/win32/win32_menu_host.h"
 #include "platform/win32/win32_menu_request.h"
 #include "platform/win32/win32_message_box.h"
@@ -22,6 +22,7 @@
 #include "platform/win32/win32_tray_icon.h"
 #include "tray/command_line.h"
 #include "tray/main_window.h"
+#include "tray/program.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ HICON LoadIconSized(HINSTANCE instance, int id, int width_metric, int height_met
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace koropon;
+  SetLogSink(&Win32LogSink);
   const CommandLine command = ParseCommandLine(CommandArguments(), true);
   if (!command.valid) {
     Win32MessageBox().Show(UsageText(true), kAppTitle);
@@ -71,20 +73,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32Shell detached_shell(nullptr);
   Win32AboutWindow about_view(instance, window_icon);
   pump.SetMessageFilter([&about_view](MSG& message) { return about_view.PreTranslate(message); });
-  const AppContext context = MakeAppContext();
-  const SettingsStore about_store(profile, context.settings_dir, context.title, context.separator);
-  MainWindow* main_ref = nullptr;  // made below, from the ports that hold the about window
-  AboutWindow about(ProgramAboutSetup(context.title), about_store,
-                    {about_view, pump, shell, detached_shell},
-                    {[&main_ref] { return main_ref != nullptr && main_ref->State() == MainState::Resident; },
-                     [&main_ref] {
-                       if (main_ref != nullptr) main_ref->OnAboutClosed();
-                     }});
-  const Ports ports{profile, tray,   menus,       clipboard,     shell,    folders, files,
-                    pump,    picker, message_box, instance_lock, lifetime, about};
-
-  MainWindow main_window(context, ports);
-  main_ref = &main_window;
+  Program program(MakeAppContext(), {profile, tray, menus, clipboard, shell, folders, files, pump,
+                                     picker, message_box, instance_lock, lifetime, about_view,
+                                     detached_shell});
+  MainWindow& main_window = program.Window();
   window.SetHandlers({
       [&main_window](std::int32_t mouse_message) { main_window.OnTrayMessage(mouse_message); },
       [&tray] { tray.ReAdd(); },
@@ -98,12 +90,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   });
   window.SetMenuRequestHandler([&main_window](TrayMenu menu) { main_window.PopupMenu(menu); });
 
-  if (!main_window.Load()) return 0;  // another instance runs; the refusal was shown
-  if (command.request) PostMenuRequest(owner, *command.request);
-  const int exit_code = pump.Run();
-
+  const int exit_code = program.Run([&pump] { return pump.Run(); }, [&] {
+    if (command.request) PostMenuRequest(owner, *command.request);
+  });
   window.SetHandlers({});  // main_window goes first; nothing may reach it from here on
   window.SetMenuRequestHandler(nullptr);
-  main_ref = nullptr;
   return exit_code;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win32/win32_log.h"
+
 namespace koropon {
 
 bool Win32Clipboard::Open() {
@@ -14,7 +16,10 @@ bool Win32Clipboard::Open() {
 }
 
 std::u16string Win32Clipboard::GetText() {
-  if (!Open()) return {};
+  if (!Open()) {
+    Win32LogSink(LogArea::Clipboard, u"the clipboard stayed busy; read as empty");
+    return {};
+  }
   std::u16string text;
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
     if (const auto* chars = static_cast<const char16_t*>(GlobalLock(data))) {
@@ -37,7 +42,10 @@ std::u16string Win32Clipboard::GetText() {
 }
 
 void Win32Clipboard::SetText(const std::u16string& text) {
-  if (!Open()) return;
+  if (!Open()) {
+    Win32LogSink(LogArea::Clipboard, u"the clipboard stayed busy; the text was not copied");
+    return;
+  }
   if (EmptyClipboard()) {
     const SIZE_T bytes = (text.size() + 1) * sizeof(char16_t);
     if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes)) {

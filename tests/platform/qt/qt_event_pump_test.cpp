@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "folders/folder_commands.h"
+#include "folders/pause.h"
 #include "platform/qt/qt_lifetime.h"
 
 namespace koropon {

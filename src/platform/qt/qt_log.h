@@ -1,0 +1,17 @@
+#pragma once
+// The Linux build's log: Qt's warnings, one category per folder of the program
+// (koropon.settings, koropon.folders, koropon.clipboard, koropon.shell), so that
+// QT_LOGGING_RULES can pick them.
+#include <QLoggingCategory>
+#include <string_view>
+
+#include "platform/log.h"
+
+namespace koropon {
+
+const QLoggingCategory& LogCategory(LogArea area);
+
+// The core's lines, as warnings of their area's category.
+void QtLogSink(LogArea area, std::u16string_view line);
+
+}  // namespace koropon
