@@ -68,9 +68,10 @@ struct Program {
   QtClipboard clipboard;
   testing::FakePorts unused{u'/'};
   SettingsStore store{profile, context.settings_dir, context.title, context.separator};
-  Ports ports{profile,         unused.tray,     unused.menus, clipboard,     unused.shell,
-              folders,         unused.files,    unused.pump,  unused.picker, unused.message_box,
-              unused.instance, unused.lifetime, unused.about};
+  Ports ports{{profile, unused.tray, unused.menus, clipboard, unused.shell, folders,
+               unused.files, unused.pump, unused.picker, unused.message_box, unused.instance,
+               unused.lifetime},
+              unused.about};
   FolderCommands commands{context, store, ports};
 };
 

@@ -24,8 +24,9 @@ struct FakePorts {
   FakePorts& operator=(const FakePorts&) = delete;
 
   Ports ports() {
-    return Ports{profile, tray,   menus,       clipboard, shell,    folders, files,
-                 pump,    picker, message_box, instance,  lifetime, about};
+    return Ports{{profile, tray, menus, clipboard, shell, folders, files, pump, picker,
+                  message_box, instance, lifetime},
+                 about};
   }
 
   // The settings file as the program names it.

@@ -23,9 +23,11 @@ struct AssembledProgram {
   AssembledProgram()
       : view(fakes.log),
         detached_shell(detached_log),
-        program(fakes.app, {fakes.profile, fakes.tray, fakes.menus, fakes.clipboard, fakes.shell,
-                            fakes.folders, fakes.files, fakes.pump, fakes.picker, fakes.message_box,
-                            fakes.instance, fakes.lifetime, view, detached_shell}) {}
+        program(fakes.app, {{fakes.profile, fakes.tray, fakes.menus, fakes.clipboard, fakes.shell,
+                             fakes.folders, fakes.files, fakes.pump, fakes.picker,
+                             fakes.message_box, fakes.instance, fakes.lifetime},
+                            view,
+                            detached_shell}) {}
 
   void Choose(const std::u16string& name) { program.Window().Route(MenuChoice{name, {}}); }
   void CloseAbout() { view.events()->OnCloseClicked(); }

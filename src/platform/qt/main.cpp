@@ -101,8 +101,10 @@ int main(int argc, char** argv) {
   // The about window has no parent and no owner: it keeps working after exit. Links need
   // no owner window here, so the one shell serves before and after exit.
   QtAboutWindow about_view(ProgramWindowIcon(), TrayImageIcon(TrayImage::Normal));
-  Program program(context, {profile, tray, menus, clipboard, shell, folders, files, pump, picker,
-                            message_box, instance, lifetime, about_view, shell});
+  Program program(context, {{profile, tray, menus, clipboard, shell, folders, files, pump, picker,
+                             message_box, instance, lifetime},
+                            about_view,
+                            shell});
   MainWindow& window = program.Window();
   QtTrayShell tray_shell(window);
   tray.SetExportedMenu([&tray_shell] { return &tray_shell.ExportedMenu(); });

@@ -73,8 +73,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32Shell detached_shell(nullptr);
   Win32AboutWindow about_view(instance, window_icon);
   pump.SetMessageFilter([&about_view](MSG& message) { return about_view.PreTranslate(message); });
-  Program program(MakeAppContext(), {profile, tray, menus, clipboard, shell, folders, files, pump,
-                                     picker, message_box, instance_lock, lifetime, about_view,
+  Program program(MakeAppContext(), {{profile, tray, menus, clipboard, shell, folders, files,
+                                      pump, picker, message_box, instance_lock, lifetime},
+                                     about_view,
                                      detached_shell});
   MainWindow& main_window = program.Window();
   window.SetHandlers({
