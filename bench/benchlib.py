@@ -6,13 +6,11 @@ with a session bus, and with the runtime directory (where the instance lock live
 as /run/user/<uid> is there.
 """
 import os
-import queue
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 from pathlib import Path
 
@@ -168,42 +166,3 @@ def only_icon(display, proc, timeout=30):
         icons = display.tray_icons()
         return icons[0] if len(icons) == 1 else None
     return harness.wait_for(found, timeout=timeout, step=0.01, what="the tray icon")
-
-
-class DockWatch:
-    """Tells when a window is mapped into trayer's panel, i.e. an icon docks, from the X
-    server's own notice of it (xev listening on the panel), so that nothing has to poll the
-    server while a program starts."""
-
-    def __init__(self, display):
-        m = re.search(r'(0x[0-9a-f]+) "panel": \("panel" "trayer"\)', display.tree())
-        if not m:
-            raise RuntimeError("no trayer panel in the display")
-        self.proc = subprocess.Popen(
-            ["stdbuf", "-oL", "xev", "-id", m.group(1), "-event", "substructure"],
-            env=display.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.maps = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-        time.sleep(0.3)  # xev selects the panel's events as it starts
-
-    def _read(self):
-        for line in self.proc.stdout:
-            if line.startswith("MapNotify"):
-                self.maps.put(time.perf_counter())
-
-    def docked_after(self, since, proc, timeout=30):
-        """perf_counter() time of the first docking after `since`."""
-        deadline = time.perf_counter() + timeout
-        while True:
-            try:
-                mapped = self.maps.get(timeout=0.05)
-                if mapped >= since:
-                    return mapped
-            except queue.Empty:
-                if proc.poll() is not None:
-                    raise RuntimeError("the program ended before its icon appeared")
-                if time.perf_counter() > deadline:
-                    raise TimeoutError("no tray icon docked")
-
-    def close(self):
-        harness.end_process(self.proc)

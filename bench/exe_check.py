@@ -40,14 +40,20 @@ def run(exe=DEFAULT_EXE):
                           check=True).stdout
     # Both the import table and a delay-load table name their DLLs this way.
     dlls = sorted(set(re.findall(r"DLL Name:\s*(\S+)", dump)), key=str.lower)
-    return {"exe": str(exe), "bytes": exe.stat().st_size, "dlls": dlls,
-            "foreign": [d for d in dlls if not is_windows_dll(d)]}
+    # The delay-load thunks that dlltool makes keep their DLL's name as a plain string in
+    # the image, outside those tables: they are loaded when first called.
+    named = {m.decode().lower() for m in re.findall(rb"[A-Za-z0-9_]+\.dll(?=\0)",
+                                                     exe.read_bytes())}
+    delayed = sorted(named - {d.lower() for d in dlls})
+    return {"exe": str(exe), "bytes": exe.stat().st_size, "dlls": dlls, "delayed": delayed,
+            "foreign": [d for d in dlls + delayed if not is_windows_dll(d)]}
 
 
 def main():
     result = run(sys.argv[1] if len(sys.argv) > 1 else DEFAULT_EXE)
     print(f"exe {result['exe']}: {result['bytes']} bytes (goal < {SIZE_GOAL})")
-    print(f"exe imports: {', '.join(result['dlls'])}")
+    print(f"exe imports: {', '.join(result['dlls'])}; loaded when first used: "
+          f"{', '.join(result['delayed']) or 'none'}")
     print("exe imports only DLLs of Windows" if not result["foreign"]
           else f"exe imports DLLs that are not Windows': {', '.join(result['foreign'])}")
 

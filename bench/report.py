@@ -20,9 +20,11 @@ import traceback
 from pathlib import Path
 
 import exe_check
+import feel
 import folder_cpu
 import idle
-import startup
+import inputs
+import wine_tray
 
 ROOT = Path(__file__).resolve().parents[1]
 
@@ -105,29 +107,94 @@ def folder_table_rows(build, out, results):
 
 
 # --- the programs in a display -----------------------------------------------------------
+def spread(figure, scale=1.0, unit="×"):
+    """The median of the paired ratios with its interquartile range."""
+    q1, med, q3 = (v * scale for v in figure["ratio"])
+    return f"{med:.3f}{unit} (IQR {q1:.3f}–{q3:.3f}, {figure['runs']} pairs)"
+
+
+def paired_row(what, figure, unit, reference, goal, scale=1.0):
+    """A row of a paired figure against a goal on the median ratio (None: no goal)."""
+    return Row(what, f"{figure['ours'] * scale:.1f} {unit}",
+               f"{reference} {figure['theirs'] * scale:.1f} {unit}", spread(figure),
+               f"≤ {goal:.2f}×" if goal else "—",
+               figure["ratio"][1] <= goal if goal else None)
+
+
+def qt_exe(build):
+    return build / "src" / "platform" / "qt" / "koropon-navi"
+
+
+def feel_rows(build, runs, results):
+    r = feel.run(qt_exe(build), build / "bench" / "baseline_tray",
+                 build / "bench" / "paint_watch", runs)
+    results["feel"] = r
+    base = "baseline tray"
+    return [paired_row("Start → icon painted", r["icon"], "ms", base, 1.00, 1000),
+            paired_row("Start → first menu painted (right click at the icon's paint)",
+                       r["menu"], "ms", base + " + same QMenu", 1.00, 1000),
+            paired_row("Peak memory (VmHWM) after the first menu", r["hwm_kb"], "MiB", base,
+                       1.00, 1 / 1024),
+            paired_row("Private memory (RssAnon) at the first menu", r["anon_kb"], "MiB", base,
+                       1.05, 1 / 1024)]
+
+
 def command_rows(build, runs, results):
-    r = folder_cpu.run(build / "src" / "platform" / "qt" / "koropon-navi",
-                       build / "bench" / "spin_reference", runs)
+    r = folder_cpu.run(qt_exe(build), build / "bench" / "spin_reference", runs)
     results["folder_command"] = r
-    ours, theirs = r["koropon-navi"], r["reference"]
-    return [Row("CPU of one folder command",
-                f"{ours['ms']:.2f} ms", f"spinning pump {theirs['ms']:.0f} ms",
-                f"{r['percent']:.2f} %", f"< {folder_cpu.GOAL_PERCENT:g} %",
-                r["percent"] < folder_cpu.GOAL_PERCENT,
-                long_measured=f"{ours['ms']:.2f} ms (click to normal image "
-                              f"{ours['seconds']:.2f} s, median of {ours['runs']})")]
+    spin = f"spinning pump {r['reference']['ms']:.0f} ms"
+    rows = []
+    for name, what in (("copy", "copy only"), ("open", "opening on (file-manager stand-in)"),
+                       ("clipboard", "clipboard owned by another program")):
+        f = r[name]
+        q1, med, q3 = f["percent"]
+        rows.append(Row(f"CPU of one folder command, {what}", f"{f['ours']:.2f} ms", spin,
+                        f"{med:.2f} % (IQR {q1:.2f}–{q3:.2f} %, {f['runs']} pairs)",
+                        f"< {folder_cpu.GOAL_PERCENT:g} %", med < folder_cpu.GOAL_PERCENT,
+                        long_measured=f"{f['ours']:.2f} ms (click to normal image "
+                                      f"{f['seconds']:.2f} s)"))
+    peak, feel_peak = r["peak_kb"], results.get("feel", {}).get("hwm_kb")
+    rows.append(Row(f"Peak memory (VmHWM) after {r['commands']} folder commands",
+                    f"{peak['copy'] / 1024:.1f} MiB",
+                    f"spinning tray after as many clicks {peak['reference'] / 1024:.1f} MiB"
+                    + (f"; ours after the first menu {feel_peak['ours'] / 1024:.1f} MiB"
+                       if feel_peak else ""),
+                    f"{peak['copy'] / feel_peak['ours']:.3f}× the first menu's" if feel_peak
+                    else "—", "—", None))
+    return rows
 
 
-def startup_rows(build, runs, results):
-    medians = startup.run(build / "src" / "platform" / "qt" / "koropon-navi",
-                          build / "bench" / "baseline_tray", runs)
-    results["startup"] = medians
-    (pt, pm), (bt, bm) = medians["koropon-navi"], medians["baseline"]
-    goal = f"≤ {startup.GOAL:g}×"
-    return [Row("Start-up to icon docked (median)", f"{pt:.1f} ms",
-                f"baseline tray {bt:.1f} ms", f"{pt / bt:.3f}×", goal, pt / bt <= startup.GOAL),
-            Row("Peak memory 1 s after docking", f"{pm:.1f} MiB",
-                f"baseline tray {bm:.1f} MiB", f"{pm / bm:.3f}×", goal, pm / bm <= startup.GOAL)]
+def size_rows(build, runs, results):
+    r = inputs.run(qt_exe(build), build / "bench" / "paint_watch", runs)
+    r["command_50mb"] = folder_cpu.run_sizes(qt_exe(build), runs)
+    results["input_size"] = r
+    mb = r["settings_50mb"]["bytes"] / 1e6
+    return [paired_row(f"Start → icon painted, {mb:.0f} MB settings file", r["settings_50mb"],
+                       "ms", "1 KB file", 3.0, 1000),
+            paired_row(f"CPU of one folder command, {mb:.0f} MB settings file",
+                       r["command_50mb"], "ms", "1 KB file", folder_cpu.GOAL_LARGE_FILE),
+            paired_row(f"Start → icon painted, {inputs.MANY_FILES // 1000}k files in the program "
+                       "folder", r["files_100k"], "ms", "empty folder", 1.10, 1000)]
+
+
+def wine_rows(build, exe, runs, seconds, command_runs, results):
+    r = wine_tray.run(exe, exe.parents[3] / "bench" / "minimal_win32_tray.exe",
+                      build / "bench" / "paint_watch", runs, seconds, command_runs)
+    results["wine"] = r
+    ref = "minimal Win32 tray"
+    c, i = r["command"], r["idle"]
+    own = max(0, i["ours"]["wakeups"] - i["theirs"]["wakeups"])
+    return [paired_row("Windows (Wine): start → icon painted", r["icon"], "ms", ref,
+                       wine_tray.GOAL_TIME, 1000),
+            paired_row("Windows (Wine): working set 1 s after the icon", r["rss_kb"], "MiB", ref,
+                       wine_tray.GOAL_MEMORY, 1 / 1024),
+            Row("Windows (Wine): CPU of one folder command", f"{c['ms'][1]:.2f} ms",
+                "its own pause", f"{c['percent'][1]:.2f} % (IQR {c['percent'][0]:.2f}–"
+                f"{c['percent'][2]:.2f} %, {c['runs']} runs)", f"< {folder_cpu.GOAL_PERCENT:g} %",
+                c["percent"][1] < folder_cpu.GOAL_PERCENT),
+            Row(f"Windows (Wine): idle {i['seconds']:g} s, wake-ups", str(i["ours"]["wakeups"]),
+                f"{ref} {i['theirs']['wakeups']}", f"{own} beyond the reference's",
+                "0 beyond the reference's", own == 0)]
 
 
 def idle_rows(build, seconds, results):
@@ -160,7 +227,9 @@ def exe_rows(exe, results):
                 long_measured=f"{r['bytes'] / 1e6:.3f} MB ({r['bytes']} bytes)"),
             Row("Windows .exe imports", f"{len(r['dlls'])} DLLs", "—",
                 f"{len(r['foreign'])} not Windows'", "only Windows DLLs", not r["foreign"],
-                long_measured=", ".join(r["dlls"]))]
+                long_measured=", ".join(r["dlls"]) + (
+                    "; loaded when first used: " + ", ".join(r["delayed"]) if r["delayed"]
+                    else ""))]
 
 
 # --- the report --------------------------------------------------------------------------
@@ -184,11 +253,17 @@ def text_table(rows):
 
 
 CONDITIONS = (
-    "Linux build of the `linux` preset; start-up, the folder command and idle run in Xvfb "
-    "with trayer as the tray, a session bus and the runtime directory on tmpfs; references "
-    "measured in the same run: plain reads and writes of the same file, the baseline tray "
-    "program (bench/baseline_tray), a program spinning its event pump for the same second "
-    "(bench/spin_reference). Windows `.exe` of the `windows` preset.")
+    "Linux build of the `linux` preset; the programs run in Xvfb with trayer as the tray, a "
+    "session bus and the runtime directory on tmpfs. Times run from the process start to "
+    "the icon, or the menu a right click opens the moment the icon shows, being painted "
+    "on the screen (bench/paint_watch reads the screen). Runs alternate with the "
+    "reference measured in the same run, and each ratio is the median of the paired ratios "
+    "with its interquartile range (IQR): plain reads and writes of the same file, the "
+    "baseline tray program with the same folder menu (bench/baseline_tray), a program "
+    "spinning its event pump for the same second (bench/spin_reference), the same program "
+    "with a 1 KB settings file or an empty folder. Windows `.exe` of the `windows` preset, "
+    "under Wine against the smallest Win32 tray built with the same flags "
+    "(bench/minimal_win32_tray), with one wineserver and its explorer kept alive.")
 
 
 def markdown(rows, when, where):
@@ -204,8 +279,8 @@ def main():
     parser.add_argument("--linux-build", type=Path, default=ROOT / "build" / "linux")
     parser.add_argument("--windows-exe", type=Path, default=exe_check.DEFAULT_EXE)
     parser.add_argument("--out", type=Path, default=ROOT / "build" / "bench")
-    parser.add_argument("--startup-runs", type=int, default=15)
-    parser.add_argument("--command-runs", type=int, default=5)
+    parser.add_argument("--startup-runs", type=int, default=20)
+    parser.add_argument("--command-runs", type=int, default=20)
     parser.add_argument("--idle-seconds", type=float, default=30)
     args = parser.parse_args()
     build, out = args.linux_build.resolve(), args.out.resolve()
@@ -217,14 +292,19 @@ def main():
     steps = [
         ("settings engine", "≤ 3× / ≤ 4×", lambda: settings_rows(build, out, results)),
         ("folder table", "< 1 ms", lambda: folder_table_rows(build, out, results)),
+        ("start to icon and menu painted, memory", "≤ 1.00×, ≤ 1.05×",
+         lambda: feel_rows(build, args.startup_runs, results)),
         ("CPU during one folder command", "< 2 %",
          lambda: command_rows(build, args.command_runs, results)),
-        ("start-up and peak memory", "≤ 1.15×",
-         lambda: startup_rows(build, args.startup_runs, results)),
+        ("input size: 50 MB settings, 100k files", "≤ 3×, ≤ 2×, ≤ 1.1×",
+         lambda: size_rows(build, args.startup_runs, results)),
         (f"idle {args.idle_seconds:g} s", "0 timer wake-ups",
          lambda: idle_rows(build, args.idle_seconds, results)),
         ("Windows .exe", "< 1 MB, only DLLs of Windows",
          lambda: exe_rows(args.windows_exe, results)),
+        ("Windows build under Wine", "≤ 1.00×, ≤ 1.05×",
+         lambda: wine_rows(build, args.windows_exe.resolve(), args.startup_runs,
+                           args.idle_seconds, args.command_runs, results)),
     ]
     rows = []
     for name, target, step in steps:

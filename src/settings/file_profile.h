@@ -1,7 +1,11 @@
 #pragma once
 // The settings file through the portable engine, for builds without the Windows profile
-// functions: UTF-8 text, read whole on every call, replaced atomically on every write.
+// functions: UTF-8 text, replaced atomically on every write. A read keeps the file's text
+// and where its sections begin while the file stays as it was, so that each read of a
+// large file does not read and scan all of it again.
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -17,19 +21,24 @@ class FileProfile : public Profile {
  public:
   // A temporary file that a killed writer left behind is removed by the first write of a
   // later one when it is older than `stale_after`; a younger one may still be another
-  // writer's, about to be renamed. `disk` makes the system calls of the write.
+  // writer's, about to be renamed. They are looked for by name: the folder is not listed.
+  // `disk` makes the system calls of the write.
   explicit FileProfile(Disk& disk, ProfileDialect dialect = {},
                        std::chrono::seconds stale_after = std::chrono::minutes(1));
 
+  // Reads the file again whenever its size or modification time, or the modification
+  // time of its folder (a file renamed over it), differs from the kept copy's, and while
+  // those times are too recent to tell a later change in the same clock tick.
   std::u16string ReadString(const std::u16string& section, const std::u16string& key,
                             const std::u16string& file) override;
 
-  // The new content goes to a temporary file in the same directory (".<name>.<16 hex
-  // digits>.tmp", with the old file's owner, group and permissions), which is written,
-  // flushed to the disk, closed, checked and then renamed over the old file; the folder is
-  // flushed after the rename. A write that fails (no directory, a file that cannot be
-  // written, no room, a read-only file system, a refused value, a failed flush) returns
-  // false and leaves the old file exactly as it was, with no temporary file behind.
+  // The new content goes to a temporary file in the same directory (".<name>.<n>.tmp",
+  // the first free n of 0 to 7, with the old file's owner, group and permissions), which
+  // is written, flushed to the disk, closed, checked and then renamed over the old file;
+  // the folder is flushed after the rename. A write that fails (no directory, a file that
+  // cannot be written, no room, a read-only file system, a refused value, a failed flush,
+  // every temporary name taken) returns false and leaves the old file exactly as it was,
+  // with no temporary file behind.
   //
   // A settings file that is a symbolic link is written through to its target only when
   // that is a regular file of the user the program runs as, and, for root, lies inside the
@@ -42,6 +51,25 @@ class FileProfile : public Profile {
   void SetWarning(std::function<void(const std::string&)> warn) { warn_ = std::move(warn); }
 
  private:
+  // What a file looked like when its text was taken: a later read trusts the text only
+  // while the file still looks the same.
+  struct Stamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified, folder_modified;
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Copy {
+    std::u16string file;
+    Stamp stamp;
+    bool trusted = false;  // the stamp's times lie far enough back, or it is our own write
+    std::string content;
+    SectionMemo sections;
+  };
+  static std::optional<Stamp> StampOf(const std::u16string& file);
+  const Copy* Fresh(const std::u16string& file);
+  static bool Settled(const Stamp& stamp);
+  void Keep(const std::u16string& file, const Stamp& stamp, bool trusted, std::string content);
+
   // The file a write replaces, or nothing when the write is refused (and told).
   std::optional<std::string> WriteTarget(const std::string& path);
   bool Replace(const std::string& target, const std::string& content, const FileFacts* old);
@@ -50,6 +78,7 @@ class FileProfile : public Profile {
   Disk& disk_;
   std::function<void(const std::string&)> warn_;
   ProfileEngine engine_;
+  std::optional<Copy> copy_;
   std::chrono::seconds stale_after_;
   std::set<std::u16string> swept_;  // files whose directory this profile has cleaned
 };

@@ -2,7 +2,6 @@
 // disk or a power loss cannot leave half done.
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string_view>
 
 #include "settings/file_profile.h"
@@ -15,30 +14,17 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kTempSuffix = ".tmp";
-constexpr std::size_t kTempDigits = 16;
+// A writer's temporary file takes the first free one of a few fixed names, so that the
+// leftovers of killed writers are found by name, without listing a folder that may hold
+// many thousands of other files.
+constexpr int kTempSlots = 8;
 constexpr std::uint32_t kNewFileMode = 0666;  // less the umask, as any new file
 constexpr std::uint32_t kPrivateMode = 0600;  // until the old file's bits are given
 
-// ".<name>.<16 hex digits>.tmp": hidden, beside the settings file, and recognisable as
-// this file's own when a killed writer left it behind.
-std::string TempName(const std::string& leaf, std::uint64_t random) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string name = "." + leaf + ".";
-  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(kHex[(random >> shift) & 0xF]);
-  name.append(kTempSuffix);
-  return name;
-}
-
-bool IsTempOf(const std::string& candidate, const std::string& leaf) {
-  const std::size_t prefix = leaf.size() + 2;
-  if (candidate.size() != prefix + kTempDigits + kTempSuffix.size()) return false;
-  if (candidate.compare(0, prefix, "." + leaf + ".") != 0) return false;
-  if (candidate.compare(prefix + kTempDigits, kTempSuffix.size(), kTempSuffix) != 0) return false;
-  for (std::size_t i = prefix; i < prefix + kTempDigits; ++i) {
-    const char c = candidate[i];
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
+// ".<name>.<slot>.tmp": hidden, beside the settings file, and recognisable as this file's
+// own when a killed writer left it behind.
+std::string TempName(const std::string& leaf, int slot) {
+  return "." + leaf + "." + std::to_string(slot) + std::string(kTempSuffix);
 }
 
 std::string Folder(const std::string& path) {
@@ -115,11 +101,15 @@ bool FileProfile::WriteString(const std::u16string& section, const std::u16strin
   if (opened == Disk::Opened::Missing && *target != path) return false;
   if (opened == Disk::Opened::Read && *target != path && old.owner != disk_.User()) return false;
 
-  const std::optional<std::string> updated =
+  std::optional<std::string> updated =
       engine_.Set(content, ToUtf8(section), ToUtf8(key), ToUtf8(value));
   if (!updated) return false;
-  if (!Replace(*target, *updated, opened == Disk::Opened::Read ? &old : nullptr)) return false;
+  // Leftovers free their names before this writer takes one.
   SweepStaleTemps(*target, file);
+  if (!Replace(*target, *updated, opened == Disk::Opened::Read ? &old : nullptr)) return false;
+  // The file now holds exactly what was written: the next read need not read it back.
+  if (const std::optional<Stamp> stamp = StampOf(file))
+    Keep(file, *stamp, true, std::move(*updated));
   return true;
 }
 
@@ -127,12 +117,10 @@ bool FileProfile::Replace(const std::string& target, const std::string& content,
                           const FileFacts* old) {
   // Exclusive creation makes the name this writer's own, however many write at once.
   const std::string folder = Folder(target);
-  std::random_device random;
   std::string temp;
   Disk::Handle out = Disk::kNoHandle;
-  for (int attempt = 0; attempt < 8 && out == Disk::kNoHandle; ++attempt) {
-    const std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) ^ random();
-    temp = (folder == "/" ? "" : folder) + "/" + TempName(Leaf(target), bits);
+  for (int slot = 0; slot < kTempSlots && out == Disk::kNoHandle; ++slot) {
+    temp = (folder == "/" ? "" : folder) + "/" + TempName(Leaf(target), slot);
     bool exists = false;
     out = disk_.Create(temp, old != nullptr ? kPrivateMode : kNewFileMode, exists);
     if (out == Disk::kNoHandle && !exists) return false;
@@ -159,16 +147,14 @@ bool FileProfile::Replace(const std::string& target, const std::string& content,
 void FileProfile::SweepStaleTemps(const std::string& target, const std::u16string& file) {
   if (!swept_.insert(file).second) return;
   // Leftovers of writers killed before their rename, old enough to be no one's now.
+  const std::string folder = Folder(target);
   const std::string leaf = Leaf(target);
   const auto deadline = fs::file_time_type::clock::now() - stale_after_;
-  std::error_code error;
-  for (fs::directory_iterator it(ToPath(Folder(target)), error), end; !error && it != end;
-       it.increment(error)) {
+  for (int slot = 0; slot < kTempSlots; ++slot) {
     std::error_code ignored;
-    if (IsTempOf(FromPath(it->path().filename()), leaf) &&
-        it->last_write_time(ignored) < deadline && !ignored) {
-      fs::remove(it->path(), ignored);
-    }
+    const fs::path leftover = ToPath((folder == "/" ? "" : folder) + "/" + TempName(leaf, slot));
+    const auto written = fs::last_write_time(leftover, ignored);
+    if (!ignored && written < deadline) fs::remove(leftover, ignored);
   }
 }
 

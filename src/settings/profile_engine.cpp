@@ -1,5 +1,6 @@
 #include "settings/profile_engine.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace koropon {
@@ -202,6 +203,14 @@ class Scanner {
   std::size_t start_ = 0;
 };
 
+std::optional<std::string> ValueOf(std::string_view content, const Scanner& scanner,
+                                   std::size_t open, std::string_view key) {
+  const Scanner::Body body = scanner.ScanSection(open, TrimSpaces(key));
+  if (!body.key) return std::nullopt;
+  return std::string(
+      Scanner::Unquote(content.substr(body.equals + 1, body.key->end - body.equals - 1)));
+}
+
 bool HasLineBreakOrNul(std::string_view s) {
   return s.find_first_of(std::string_view("\r\n\0", 3)) != kNone;
 }
@@ -213,10 +222,22 @@ std::optional<std::string> ProfileEngine::Find(std::string_view content, std::st
   const Scanner scanner(content, dialect_);
   const std::optional<std::size_t> open = scanner.FindSection(TrimSpaces(section));
   if (!open) return std::nullopt;
-  const Scanner::Body body = scanner.ScanSection(*open, TrimSpaces(key));
-  if (!body.key) return std::nullopt;
-  return std::string(
-      Scanner::Unquote(content.substr(body.equals + 1, body.key->end - body.equals - 1)));
+  return ValueOf(content, scanner, *open, key);
+}
+
+std::optional<std::string> ProfileEngine::Find(std::string_view content, SectionMemo& memo,
+                                               std::string_view section,
+                                               std::string_view key) const {
+  const Scanner scanner(content, dialect_);
+  section = TrimSpaces(section);
+  auto it = std::find_if(memo.found_.begin(), memo.found_.end(),
+                         [section](const auto& entry) { return entry.first == section; });
+  if (it == memo.found_.end()) {
+    memo.found_.emplace_back(std::string(section), scanner.FindSection(section));
+    it = memo.found_.end() - 1;
+  }
+  if (!it->second) return std::nullopt;
+  return ValueOf(content, scanner, *it->second, key);
 }
 
 std::optional<std::string> ProfileEngine::Set(std::string_view content, std::string_view section,

@@ -4,9 +4,12 @@
 // write the same files alike. It works on bytes in the file's own encoding (UTF-8 on Linux,
 // the ANSI code page where Windows files are read) and edits in place: a write changes one
 // line, or adds lines, and keeps every other byte.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace koropon {
 
@@ -23,6 +26,16 @@ struct ProfileDialect {
   bool (*is_lead_byte)(unsigned char byte) = nullptr;
 };
 
+// Where the sections already asked for begin in one content, so that many reads of the
+// same content do not each scan it from the start for their section. Valid only for the
+// content it was filled from.
+class SectionMemo {
+ private:
+  friend class ProfileEngine;
+  // The requested name as given, and its first header (or none).
+  std::vector<std::pair<std::string, std::optional<std::size_t>>> found_;
+};
+
 class ProfileEngine {
  public:
   explicit ProfileEngine(ProfileDialect dialect = {}) : dialect_(dialect) {}
@@ -33,6 +46,10 @@ class ProfileEngine {
   // regard to ASCII case; the first section and the first key of a name hold.
   std::optional<std::string> Find(std::string_view content, std::string_view section,
                                   std::string_view key) const;
+
+  // The same as Find, through a memo that was only ever used with this very content.
+  std::optional<std::string> Find(std::string_view content, SectionMemo& memo,
+                                  std::string_view section, std::string_view key) const;
 
   // The whole new content of the file after storing `value`; nothing when the write is
   // refused: a section, key or value holding CR, LF or NUL (it could add lines to the file),

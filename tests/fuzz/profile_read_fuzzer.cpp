@@ -37,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string padded_section = "  " + std::string(section) + " ";
   const std::string padded_key = " " + std::string(key) + "   ";
   FUZZ_CHECK(engine.Find(content, padded_section, padded_key) == value);
+  // A memo of the sections, as a kept copy of the file reads through, changes nothing.
+  koropon::SectionMemo memo;
+  FUZZ_CHECK(engine.Find(content, memo, padded_section, padded_key) == value);
+  FUZZ_CHECK(engine.Find(content, memo, section, key) == value);
   if (!dialect.is_lead_byte) FUZZ_CHECK(engine.Find(content, Upper(section), Upper(key)) == value);
 
   // A duplicate section further down is never read once the first one holds the key.

@@ -106,6 +106,50 @@ TEST_F(FileProfileTest, EditsMadeOutsideAreWhatTheNextReadSees) {
   EXPECT_EQ(store_.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), 77);
 }
 
+// A read keeps the file's text while the file looks unchanged; each of these changes keeps
+// the size, so only the times can tell. "settled" files were last changed an hour ago.
+TEST_F(FileProfileTest, AKeptCopyNeverHidesAnEdit) {
+  using Clock = fs::file_time_type::clock;
+  struct Row {
+    const char* name;
+    bool settled;
+    void (*edit)(const fs::path& file, fs::file_time_type before);
+  };
+  const Row rows[] = {
+      {"rewritten in place", true,
+       [](const fs::path& file, fs::file_time_type) {
+         WriteBytes(file, "[データ]\n起動回数=8\n");
+       }},
+      {"another file renamed over it, its old time kept", true,
+       [](const fs::path& file, fs::file_time_type before) {
+         const fs::path other = file.parent_path() / "other.ini";
+         WriteBytes(other, "[データ]\n起動回数=8\n");
+         fs::last_write_time(other, before);
+         fs::rename(other, file);
+       }},
+      {"rewritten within the same clock tick as the read", false,
+       [](const fs::path& file, fs::file_time_type before) {
+         WriteBytes(file, "[データ]\n起動回数=8\n");
+         fs::last_write_time(file, before);
+       }},
+  };
+  for (const Row& row : rows) {
+    WriteBytes(File(), "[データ]\n起動回数=7\n");
+    if (row.settled) {
+      fs::last_write_time(File(), Clock::now() - std::chrono::hours(1));
+      fs::last_write_time(dir_.path(), Clock::now() - std::chrono::hours(1));
+    } else {
+      fs::last_write_time(File(), Clock::now() + std::chrono::seconds(30));
+    }
+    const fs::file_time_type before = fs::last_write_time(File());
+    FileProfile profile{disk_};
+    SettingsStore store = SettingsStore(profile, U16(dir_.path()), u"ころぽんナビ", u'/');
+    ASSERT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), 7) << row.name;
+    row.edit(File(), before);
+    EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), 8) << row.name;
+  }
+}
+
 TEST_F(FileProfileTest, KeepsTheFilesPermissions) {
   for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
     WriteBytes(File(), "[データ]\n起動回数=1\n");
@@ -126,19 +170,29 @@ TEST_F(FileProfileTest, WritesThroughASymbolicLink) {
 
 TEST_F(FileProfileTest, RemovesOnlyItsOwnStaleTemporaryFiles) {
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
-  const char* const names[] = {".ころぽんナビ.ini.0123456789abcdef.tmp",  // stale: removed
-                               ".ころぽんナビ.ini.fedcba9876543210.tmp",  // fresh: kept
-                               ".other.ini.0123456789abcdef.tmp",         // not ours
-                               ".ころぽんナビ.ini.0123456789ABCDEF.tmp",  // not our form
-                               ".ころぽんナビ.ini.0123.tmp",
+  const char* const names[] = {".ころぽんナビ.ini.0.tmp",  // stale: removed
+                               ".ころぽんナビ.ini.7.tmp",  // stale: removed
+                               ".ころぽんナビ.ini.1.tmp",  // fresh: kept
+                               ".other.ini.0.tmp",         // not ours
+                               ".ころぽんナビ.ini.8.tmp",  // not one of our names
                                "notes.tmp"};
   for (const char* name : names) WriteBytes(dir_.path() / name, "x");
-  for (const char* name : {names[0], names[2], names[3], names[4], names[5]})
+  for (const char* name : {names[0], names[1], names[3], names[4], names[5]})
     fs::last_write_time(dir_.path() / name, old);
-  store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 1, kNormalIni);
-  EXPECT_FALSE(fs::exists(dir_.path() / names[0]));
-  for (const char* name : {names[1], names[2], names[3], names[4], names[5]})
+  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 1, kNormalIni), 1);
+  for (const char* name : {names[0], names[1]})
+    EXPECT_FALSE(fs::exists(dir_.path() / name)) << name;
+  for (const char* name : {names[2], names[3], names[4], names[5]})
     EXPECT_TRUE(fs::exists(dir_.path() / name)) << name;
+}
+
+// Every temporary name held by a live writer: the write is refused and changes nothing.
+TEST_F(FileProfileTest, AllTemporaryNamesTaken) {
+  WriteBytes(File(), "[データ]\n起動回数=1\n");
+  for (int slot = 0; slot < 8; ++slot)
+    WriteBytes(dir_.path() / (".ころぽんナビ.ini." + std::to_string(slot) + ".tmp"), "x");
+  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 2, kNormalIni), 1);
+  EXPECT_EQ(ReadBytes(File()), "[データ]\n起動回数=1\n");
 }
 
 // Failed writes: the old file stays exactly as it was, no temporary file is left, and the

@@ -25,6 +25,12 @@ TEST(ProfileEngineRead, SharedTable) {
     const std::optional<std::string> expected =
         row.expected ? std::optional<std::string>(row.expected) : std::nullopt;
     EXPECT_EQ(Show(kLinux.Find(row.content, row.section, row.key)), Show(expected)) << RowName(row);
+    // Through a memo of the content's sections, asked twice: the second answer comes from it.
+    SectionMemo memo;
+    for (const char* pass : {"first", "second"}) {
+      EXPECT_EQ(Show(kLinux.Find(row.content, memo, row.section, row.key)), Show(expected))
+          << pass << " read through a memo, " << RowName(row);
+    }
   }
 }
 
@@ -191,6 +197,11 @@ TEST(ProfileEngineShiftJis, SecondBytesAreNeverSyntaxOrCase) {
         row.expected ? std::optional<std::string>(row.expected) : std::nullopt;
     EXPECT_EQ(Show(kShiftJis.Find(row.content, row.section, row.key)), Show(expected))
         << "row \"" << row.name << "\"";
+    SectionMemo memo;
+    for (const char* pass : {"first", "second"}) {
+      EXPECT_EQ(Show(kShiftJis.Find(row.content, memo, row.section, row.key)), Show(expected))
+          << pass << " read through a memo, row \"" << row.name << "\"";
+    }
   }
   // Plain ASCII folding would take ヂ for ア and write into the wrong section.
   EXPECT_EQ(Show(kShiftJis.Set("[\x83\x41]\r\nk=v\r\n", "\x83\x61", "k", "w")),

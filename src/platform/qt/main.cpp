@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   // Message boxes, the folder picker and the about window come and go; only the exit
   // command ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(ProgramWindowIcon());
+  SetWindowIconAtFirstWindow();
 
   QtEventPump pump;
   QtMessageBox message_box;
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   QtLifetime lifetime;
   // The about window has no parent and no owner: it keeps working after exit. Links need
   // no owner window here, so the one shell serves before and after exit.
-  QtAboutWindow about_view(QApplication::windowIcon(), TrayImageIcon(TrayImage::Normal));
+  QtAboutWindow about_view(ProgramWindowIcon(), TrayImageIcon(TrayImage::Normal));
   const SettingsStore about_store(profile, context.settings_dir, context.title, context.separator);
   MainWindow* main_ref = nullptr;  // made below, from the ports that hold the about window
   AboutWindow about(ProgramAboutSetup(context.title), about_store,

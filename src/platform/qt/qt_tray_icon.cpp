@@ -1,12 +1,8 @@
 #include "platform/qt/qt_tray_icon.h"
 
-#include <QImageReader>
 #include <QMenu>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <QString>
 #include <QTimer>
-#include <array>
 
 #include "platform/qt/qt_text.h"
 
@@ -14,35 +10,8 @@ namespace koropon {
 
 namespace {
 
-constexpr std::array<int, 8> kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
-constexpr int kWindowIconLargest = 64;
 constexpr int kRegisterAgainAfterMs = 1000;
 constexpr int kNotifyMs = 8000;
-
-// One of the build's own PNG images, decoded once and shared by every icon made of it (the
-// window icon, the tray's normal image and the about window's copy are the same picture).
-QPixmap BuiltInPng(const QString& path) {
-  QPixmap pixmap;
-  if (QPixmapCache::find(path, &pixmap)) return pixmap;
-  QImageReader reader(path, "png");
-  // Even when told the format, a reader that may guess loads every image-format plugin to
-  // offer it the file, and they stay loaded for good: about 1 MB of the program's memory.
-  reader.setAutoDetectImageFormat(false);
-  pixmap = QPixmap::fromImage(reader.read());
-  QPixmapCache::insert(path, pixmap);
-  return pixmap;
-}
-
-QIcon ImageUpTo(TrayImage image, int largest) {
-  const QString stem = image == TrayImage::Busy ? QStringLiteral(":/icons/tray-busy-")
-                                                : QStringLiteral(":/icons/tray-normal-");
-  QIcon icon;
-  for (int size : kIconSizes) {
-    if (size <= largest)
-      icon.addPixmap(BuiltInPng(stem + QString::number(size) + QStringLiteral(".png")));
-  }
-  return icon;
-}
 
 }  // namespace
 
@@ -55,16 +24,6 @@ std::optional<TrayMenu> TrayMenuForReason(QSystemTrayIcon::ActivationReason reas
     default:
       return std::nullopt;
   }
-}
-
-QIcon TrayImageIcon(TrayImage image) { return ImageUpTo(image, kIconSizes.back()); }
-
-QIcon ProgramWindowIcon() {
-  // Every window, the tray's own embedded one too, sends its icon to the X server as
-  // _NET_WM_ICON in every size it has; with the 128 and 256 px images that is 360 KB of
-  // pixels converted and sent at each start. Title bars and task switchers use 64 px at
-  // most.
-  return ImageUpTo(TrayImage::Normal, kWindowIconLargest);
 }
 
 QtTrayIcon::QtTrayIcon(TrayHostProbe& probe, TrayWaitTiming timing)

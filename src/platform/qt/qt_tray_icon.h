@@ -11,6 +11,7 @@
 
 #include "platform/qt/qt_tray_docking.h"
 #include "platform/qt/qt_tray_host.h"
+#include "platform/qt/qt_tray_images.h"
 #include "platform/tray_icon.h"
 #include "tray/main_window.h"
 
@@ -21,12 +22,6 @@ namespace koropon {
 // The menu a click asks for: the right button (Context) the folder menu, the left button
 // (Trigger, a status-notifier host's Activate) the settings menu; nothing for the others.
 std::optional<TrayMenu> TrayMenuForReason(QSystemTrayIcon::ActivationReason reason);
-
-// The image in every size the build carries, so the tray host can pick its own.
-QIcon TrayImageIcon(TrayImage image);
-// The normal image in the sizes windows show (title bars, task switchers): the program's
-// window icon.
-QIcon ProgramWindowIcon();
 
 class QtTrayIcon final : public TrayIcon {
  public:

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/win32/win32_com_apartment.h"
 #include "platform/win32/win32_text.h"
 
 namespace koropon {
@@ -64,12 +65,13 @@ std::optional<std::u16string> Win32FolderPicker::Browse(const std::u16string& ti
   request.lpfn = nullptr;
   request.lParam = 0;
 
+  ComApartment::Enter();  // the picker's new-style dialog needs it
   open_ = true;
   PIDLIST_ABSOLUTE items = SHBrowseForFolderW(&request);
   open_ = false;
   if (items == nullptr) return std::nullopt;
   std::u16string path = WithoutTrailingSeparator(PathOf(items));
-  CoTaskMemFree(items);
+  ILFree(items);
   return path;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/win32/win32_shell.h"
 
+#include "platform/win32/win32_com_apartment.h"
 #include "platform/win32/win32_text.h"
 
 namespace koropon {
@@ -21,6 +22,7 @@ const wchar_t* VerbText(ShellVerb verb) {
 }  // namespace
 
 std::int32_t Win32Shell::Execute(ShellVerb verb, const std::u16string& target) {
+  ComApartment::Enter();  // some verbs are carried out through COM
   const HINSTANCE result =
       ShellExecuteW(owner_, VerbText(verb), Wide(target), nullptr, L"", SW_SHOWNORMAL);
   // The result is a number dressed as a handle: above 32 when the shell took the request.
@@ -28,6 +30,7 @@ std::int32_t Win32Shell::Execute(ShellVerb verb, const std::u16string& target) {
 }
 
 void Win32Shell::OpenShellFolder(std::int16_t folder) {
+  ComApartment::Enter();
   CLSID shell_class{};
   if (FAILED(CLSIDFromProgID(L"Shell.Application", &shell_class))) return;
   IDispatch* shell = nullptr;

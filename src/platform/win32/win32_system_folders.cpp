@@ -43,7 +43,7 @@ std::u16string Win32SystemFolders::SpecialFolder(std::uint8_t folder) {
   LPITEMIDLIST items = nullptr;
   if (SUCCEEDED(SHGetSpecialFolderLocation(owner_, folder, &items)) && items != nullptr)
     SHGetPathFromIDListW(items, buffer.data());
-  CoTaskMemFree(items);
+  ILFree(items);  // the shell's own allocator: no need to load COM for it
   // A buffer the shell wrote nothing into (a folder with no file-system path) stays empty.
   return FromWide(buffer.c_str());
 }
