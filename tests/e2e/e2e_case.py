@@ -1,7 +1,7 @@
 """The common fixture of the end-to-end tests: one display, one program folder per test.
 
 The build under test comes from the environment, set by ctest:
-  KOROPON_BUILD  linux | windows
+  KOROPON_BUILD  linux | windows (the build's differences: builds.py)
   KOROPON_EXE    the program to copy and start
   KOROPON_E2E_OUT       where screenshots go (default build/<build>/e2e)
   KOROPON_E2E_KEEP=1    keep each test's program folder (settings, logs) under $TMPDIR
@@ -14,9 +14,10 @@ import time
 import unittest
 from pathlib import Path
 
+import builds
 import harness
 
-BUILD = os.environ.get("KOROPON_BUILD", "linux")
+BUILD = builds.from_environment()
 EXE = Path(os.environ.get("KOROPON_EXE", "build/linux/src/platform/qt/koropon-navi")).resolve()
 
 # Keyboard paths through the menus, counted from the first entry (separators are skipped by
@@ -24,9 +25,8 @@ EXE = Path(os.environ.get("KOROPON_EXE", "build/linux/src/platform/qt/koropon-na
 SETTINGS_MENU = ["設定0", "設定1", "設定2", "設定3", "エクスプローラで開く", "フルパスをコピー",
                  "いつでもフォルダを開く", "へるぷ", "情報", "終了"]
 FOLDER_MENU = [f"ころぽん{i}" for i in range(14)] + ["開く3", "開く10"]
-# Greyed entries, which keyboard navigation skips: on Linux the favourites have no
-# counterpart, and the test home has no file-manager scripts folder for SendTo.
-GREYED = {"ころぽん4", "ころぽん7"} if BUILD == "linux" else set()
+# Greyed entries, which keyboard navigation skips.
+GREYED = BUILD.greyed
 FOLDER_BUTTON, SETTINGS_BUTTON = 3, 1
 # The settings keys of the three options, by entry.
 OPTION_KEYS = {"エクスプローラで開く": "エクスプローラ", "フルパスをコピー": "フルパスをコピー",
@@ -42,6 +42,7 @@ class E2ECase(unittest.TestCase):
     def setUp(self):
         self.display = harness.Display()
         self.addCleanup(self.display.close)
+        self.addCleanup(BUILD.attach(self.display))
         self.out = harness.artifacts_dir(BUILD)
         self.programs = []
 
@@ -183,7 +184,7 @@ class E2ECase(unittest.TestCase):
         """The records one open leaves. The Linux build's explorer view goes to the file
         manager over D-Bus; none answers in the test session, so the program falls back to
         the default open."""
-        if BUILD == "linux" and kind == "explore":
+        if not BUILD.wine and kind == "explore":
             return [harness.Open("explore", target), harness.Open("default", target)]
         return [harness.Open(kind, target)]
 
@@ -206,7 +207,7 @@ class E2ECase(unittest.TestCase):
         except TimeoutError:
             pass
         self.assertEqual(new(), want)
-        if BUILD == "windows":
+        if BUILD.wine:
             for record in want:
                 self.await_explorer_window(program, record)
 

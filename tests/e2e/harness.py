@@ -27,6 +27,8 @@ import urllib.parse
 from collections import namedtuple
 from pathlib import Path
 
+from builds import unescape_wine  # noqa: F401 (the tests read Wine's trace with it too)
+
 ROOT = Path(__file__).resolve().parents[2]
 INI_NAME = "ころぽんナビ.ini"
 README_NAME = "お読み.txt"
@@ -211,18 +213,8 @@ class Display:
         return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
     def dismiss_message(self, window, build):
-        """Presses OK in a message box."""
-        if build == "windows":
-            # Wine takes keys only for the window it holds active, which with several boxes
-            # from several processes is not the one X gave the focus to; a click on the
-            # button works for any box. OK sits centred at the bottom of the box.
-            rect = self.geometry(window)
-            if rect:
-                x, y, w, h = rect
-                self.click(x + w // 2, y + h - 25)
-        else:
-            self.run("xdotool", "windowfocus", "--sync", str(window), check=False)
-            self.keys("Return")
+        """Presses OK in a message box, as the build's boxes take it."""
+        build.dismiss_message(self, window)
 
     # --- input ---------------------------------------------------------------------------
     def click(self, x, y, button=1):
@@ -320,7 +312,7 @@ class Program:
     def __init__(self, build, exe, display, workdir, recorder=True, bus=None, wrapper=()):
         """bus: the address of a session bus to join (a tray host's) instead of a private
         one; wrapper: a command prefix for the program and its helpers (another user)."""
-        self.build = build  # "linux" or "windows"
+        self.build = build  # a LinuxBuild or WindowsBuild (builds.py)
         self.wrapper = list(wrapper)
         self.display = display
         self.dir = Path(workdir)
@@ -357,15 +349,10 @@ class Program:
             # No desktop detected: Qt then opens files and folders through xdg-open.
             self.env.pop("XDG_CURRENT_DESKTOP", None)
             self.env.pop("DESKTOP_SESSION", None)
-            if build == "linux":
-                self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus(bus)
-            else:
-                self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent"
-                # The shell's requests, as Wine's shell sees them (see the module's notes).
-                self.env["WINEDEBUG"] = "-all,trace+exec,fixme+shell"
+            build.record_opens(self, bus)
         self.proc = None
 
-    def _start_bus(self, address=None):
+    def start_bus(self, address=None):
         if address is None:
             read_fd, write_fd = os.pipe()
             bus = subprocess.Popen(
@@ -390,28 +377,16 @@ class Program:
 
     # --- paths and settings --------------------------------------------------------------
     def native(self, path):
-        """A folder of this machine as the program names it: Wine sees / as drive Z:."""
-        path = str(path)
-        if self.build == "windows" and path.startswith("/"):
-            return "Z:" + path.replace("/", "\\")
-        return path
+        """A folder of this machine as the program names it."""
+        return self.build.native(path)
 
     def host_path(self, native):
         """The file of this machine that a path of the program names, or None."""
-        if self.build != "windows":
-            return Path(native)
-        m = re.match(r"^([A-Za-z]):\\(.*)$", native)
-        if not m:
-            return None
-        drive, rest = m.group(1).lower(), m.group(2).replace("\\", "/")
-        if drive == "z":
-            return Path("/") / rest
-        prefix = self.env.get("KOROPON_WINEPREFIX", str(ROOT / "build" / "windows" / "wineprefix"))
-        return Path(prefix) / f"drive_{drive}" / rest
+        return self.build.host_path(self, native)
 
     @property
     def separator(self):
-        return "\\" if self.build == "windows" else "/"
+        return self.build.separator
 
     @property
     def ini(self):
@@ -420,7 +395,7 @@ class Program:
     @property
     def encoding(self):
         """The settings file's encoding: the ANSI code page (Shift_JIS) or UTF-8."""
-        return "cp932" if self.build == "windows" else "utf-8"
+        return self.build.encoding
 
     def ini_text(self):
         if not self.ini.exists():
@@ -429,7 +404,7 @@ class Program:
 
     def write_ini(self, sections):
         """Writes a settings file as the user's editor would: {section: {key: value}}."""
-        newline = "\r\n" if self.build == "windows" else "\n"
+        newline = self.build.newline
         lines = []
         for section, keys in sections.items():
             lines.append(f"[{section}]")
@@ -472,18 +447,7 @@ class Program:
                                     text):
                 for uri in re.findall(r'string "(.*)"', call.group(1)):
                     records.append(Open("explore", self._url_target(uri)))
-        if self.build == "windows" and self.output_log.exists():
-            text = self.output_log.read_text(errors="replace")
-            pattern = (r"trace:exec:SHELL_execute mask=\S+ hwnd=\S+ verb=(\S+) "
-                       r"file=L\"((?:[^\"\\]|\\.)*)\""
-                       r"|fixme:shell:ShellDispatch_Open \(\S+ \{VT_I[24]: (\d+)\}\)")
-            for m in re.finditer(pattern, text):
-                if m.group(3) is not None:
-                    records.append(Open("shell-folder", int(m.group(3))))
-                    continue
-                verb = m.group(1)
-                kind = "default" if verb == "(null)" else unescape_wine(verb[2:-1]).lower()
-                records.append(Open(kind, unescape_wine(m.group(2))))
+        records += [Open(kind, target) for kind, target in self.build.shell_opens(self)]
         return records
 
     @staticmethod
@@ -494,9 +458,7 @@ class Program:
 
     # --- the process ---------------------------------------------------------------------
     def command(self):
-        if self.build == "windows":
-            return [str(ROOT / "scripts" / "wine-run"), str(self.exe)]
-        return self.wrapper + [str(self.exe)]
+        return self.build.command(self)
 
     def start(self, wait_icon=True):
         # Output goes to a file: Wine's trace can be long, and a full pipe would stall it.
@@ -549,21 +511,14 @@ class Program:
         if self.proc is None or self._stopped:
             return
         self._stopped = True
-        if self.build == "windows":
-            # The program's own Wine processes end with it; make sure the wineserver does not
-            # keep a stale instance (or an explorer window it opened) alive for the next test.
-            # Its socket lies in this program's temporary folder, so the server ends too.
-            subprocess.run([str(ROOT / "scripts" / "wine-run"), "wineboot", "-k"],
-                           env=self.env, capture_output=True, timeout=30)
-            subprocess.run([str(ROOT / "scripts" / "wine-stop")],
-                           env=self.env, capture_output=True, timeout=30)
+        self.build.stop(self)
         # The next program in this display must not mistake the old icon for its own.
         try:
             wait_for(lambda: not self.display.tray_icons(), what="the old icon to go")
         except TimeoutError:
             pass
         status = self.proc.returncode
-        if (ended_by_itself or self.build == "linux") and status != self.expected_status:
+        if (ended_by_itself or self.build.status_when_ended) and status != self.expected_status:
             raise AssertionError(f"the program ended with status {status}, not "
                                  f"{self.expected_status}:\n{self.output()[-1500:]}")
 
@@ -576,16 +531,8 @@ class Program:
             self._helpers = []
 
 
-def unescape_wine(text):
-    """Undoes Wine's debug quoting of a wide string: \\\\ \\" \\n \\r \\t and \\XXXX."""
-    def one(m):
-        s = m.group(1)
-        return {"\\": "\\", '"': '"', "n": "\n", "r": "\r", "t": "\t"}.get(s) or chr(int(s, 16))
-    return re.sub(r"\\([\\\"nrt]|[0-9a-fA-F]{4})", one, text)
-
-
 def artifacts_dir(build):
-    base = Path(os.environ.get("KOROPON_E2E_OUT", ROOT / "build" / build / "e2e"))
+    base = Path(os.environ.get("KOROPON_E2E_OUT", ROOT / "build" / str(build) / "e2e"))
     base.mkdir(parents=True, exist_ok=True)
     return base
 

@@ -393,11 +393,11 @@ class AboutTest(E2ECase):
         about = self.open_about()
         home = contact("HOME")
         # The Qt build opens a link through xdg-open; Wine's shell traces the request.
-        kind = "default" if BUILD == "linux" else "open"
+        kind = BUILD.link_kind
         since = program.opens()
         about.click(LINK)
         self.assertOpens(program, [harness.Open(kind, "mailto:" + contact("MAIL"))], since)
-        if BUILD == "windows":
+        if BUILD.wine:
             # While the main window is there it owns the request.
             owners = shell_owners(program, "mailto:" + contact("MAIL"))
             self.assertTrue(owners and all(owners), f"owners {owners}")
@@ -407,7 +407,7 @@ class AboutTest(E2ECase):
         since = program.opens()
         about.click(LINK)
         expected = [harness.Open(kind, home)]
-        if BUILD == "windows":
+        if BUILD.wine:
             expected.append(harness.Open("default", home))  # winebrowser hands it on
         self.assertOpens(program, expected, since)
         self.assertFalse(about.gone())
@@ -434,12 +434,12 @@ class AboutTest(E2ECase):
         about.save("about-after-exit-reload")
         since = program.opens()
         about.click(LINK)
-        kind = "default" if BUILD == "linux" else "open"
+        kind = BUILD.link_kind
         expected = [harness.Open(kind, contact("HOME"))]
-        if BUILD == "windows":
+        if BUILD.wine:
             expected.append(harness.Open("default", contact("HOME")))
         self.assertOpens(program, expected, since)
-        if BUILD == "windows":
+        if BUILD.wine:
             # The main window is gone: the request has no owner.
             self.assertEqual(shell_owners(program, contact("HOME"))[-1:], [0])
         self.assertFalse(self.display.tray_icons(), "the icon came back")

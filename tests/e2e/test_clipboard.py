@@ -37,7 +37,7 @@ class ClipboardTest(E2ECase):
         self.wait_busy_cycle(normal)
         return took
 
-    @unittest.skipUnless(BUILD == "linux", "an X client owns the Linux build's clipboard")
+    @unittest.skipIf(BUILD.wine, "an X client owns the Linux build's clipboard")
     def test_owner_that_never_answers(self):
         program = self.program()
         folder, _ = self.report(program)
@@ -73,7 +73,7 @@ class ClipboardTest(E2ECase):
         program = self.program()
         folder, report = self.report(program)
         program.start()
-        if BUILD == "linux":
+        if not BUILD.wine:
             # As a file manager copies it: a percent-escaped URI list, and a host-less URI
             # given as text too.
             uri = "file://" + urllib.parse.quote(str(report))
@@ -87,7 +87,7 @@ class ClipboardTest(E2ECase):
         since = program.opens()
         self.folder_command(program, "ころぽん13")
         self.assertOpens(program, [harness.Open("default", program.native(folder))], since)
-        if BUILD == "linux":
+        if not BUILD.wine:
             self.display.set_clipboard("file://" + urllib.parse.quote(str(report)))
             since = program.opens()
             self.folder_command(program, "ころぽん13")

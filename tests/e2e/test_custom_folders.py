@@ -10,7 +10,7 @@ from e2e_case import (BUILD, FOLDER_BUTTON, FOLDER_MENU, OPTION_KEYS, SETTINGS_B
 
 # The picker's window: Qt's dialog carries the prompt as its title; the shell's dialog has
 # a title of its own and shows the prompt inside.
-PICKER_WINDOW = {"linux": "フォルダをえらんでください", "windows": "フォルダーの参照"}[BUILD]
+PICKER_WINDOW = BUILD.picker_title
 # Wine's tree view forgets the letters typed for its search after a short pause; this is
 # longer.
 SEARCH_PAUSE = 1.0
@@ -23,11 +23,8 @@ class CustomFoldersTest(E2ECase):
         window = harness.wait_for(lambda: self.display.visible_windows(PICKER_WINDOW),
                                   timeout=30, what="the folder picker")[0]
         self.settle("picker")
-        if BUILD == "windows":
-            # A click on the empty part of the tree gives the tree the keys; the tree lies
-            # in the middle of the dialog, its items at the top.
-            x, y, w, h = self.display.geometry(window)
-            self.display.click(x + w // 2, y + int(h * 0.7))
+        if BUILD.wine:
+            BUILD.focus_picker(self.display, window)
             time.sleep(0.3)
         return window
 
@@ -39,7 +36,7 @@ class CustomFoldersTest(E2ECase):
         one folder name at a time, each found by the tree's type-ahead search and opened
         with Right. Wine's search takes only the letters of the keyboard, so a Japanese
         name must be the last one and the only folder in its parent: Right reaches it."""
-        if BUILD == "linux":
+        if not BUILD.wine:
             self.display.type_text(str(folder))
             return
         self.display.keys("Home", "Down", "Right")  # the desktop, then "/", opened
@@ -115,7 +112,7 @@ class CustomFoldersTest(E2ECase):
         self.assertEqual(program.ini_value("フォルダ", "カスタム3"), value)
         # The file is in the build's encoding: Shift_JIS for Windows, UTF-8 for Linux.
         self.assertIn(f"カスタム3={value}".encode(program.encoding), program.ini.read_bytes())
-        if BUILD == "windows":
+        if BUILD.wine:
             self.assertNotIn("作業".encode("utf-8"), program.ini.read_bytes())
 
         # Both captions of folder 3 show its name, and nothing else in the menus moved.
@@ -177,9 +174,7 @@ class CustomFoldersTest(E2ECase):
         self.assertEqual(len(self.display.visible_windows(PICKER_WINDOW)), 1)
         self.assertIsNone(program.ini_value("フォルダ", "カスタム2"))
         self.display.run("xdotool", "windowfocus", str(window), check=False)
-        if BUILD == "windows":
-            x, y, w, h = self.display.geometry(window)
-            self.display.click(x + w // 2, y + int(h * 0.7))
+        BUILD.focus_picker(self.display, window)
         self.display.keys("Escape")
         harness.wait_for(lambda: not self.display.visible_windows(PICKER_WINDOW),
                          timeout=15, what="the picker to close")

@@ -92,7 +92,7 @@ class StatusNotifierTray:
             harness.end_process(proc)
 
 
-@unittest.skipUnless(BUILD == "linux", "the notification service is the Linux build's")
+@unittest.skipIf(BUILD.wine, "the notification service is the Linux build's")
 class NotificationTest(E2ECase):
     def start_sni(self, program):
         tray = StatusNotifierTray(program)
@@ -177,7 +177,7 @@ class NotificationTest(E2ECase):
         self.assertEqual(program.wait_exit(30), 0, program.output())
 
 
-@unittest.skipUnless(BUILD == "windows", "Wine draws the Windows build's balloon")
+@unittest.skipUnless(BUILD.wine, "Wine draws the Windows build's balloon")
 class BalloonTest(E2ECase):
     def test_balloon_for_an_absent_folder(self):
         program = self.program()
@@ -197,7 +197,7 @@ class BalloonTest(E2ECase):
         self.assertEqual(program.proc.returncode, 0)
 
 
-@unittest.skipUnless(BUILD == "linux", "the Linux build writes the settings file itself")
+@unittest.skipIf(BUILD.wine, "the Linux build writes the settings file itself")
 class DurableWriteTest(E2ECase):
     def test_data_reaches_the_disk_before_the_rename(self):
         program = self.program()

@@ -112,7 +112,7 @@ class ExitTest(E2ECase):
         to one that pauses, and to one with a menu or the folder picker open."""
         program = self.program()
         program.write_ini(COPY_ONLY)
-        requests = ["SIGTERM"] if BUILD == "linux" else ["close", "endsession"]
+        requests = ["close", "endsession"] if BUILD.wine else ["SIGTERM"]
         for request in requests:
             for state in ("idle", "during the pause", "with a menu open", "with the picker open"):
                 what = f"{request} {state}"
@@ -124,14 +124,14 @@ class ExitTest(E2ECase):
                         self.popup(FOLDER_BUTTON)
                     elif state == "with the picker open":
                         test_custom_folders.CustomFoldersTest.open_picker(self, 1)
-                    if BUILD == "linux":
+                    if not BUILD.wine:
                         program.proc.send_signal(signal.SIGTERM)
                     else:
                         helper(program, request)
                     self.assertEnded(program, what)
 
 
-@unittest.skipUnless(BUILD == "linux", "the Linux build's start-up")
+@unittest.skipIf(BUILD.wine, "the Linux build's start-up")
 class ClearStartTest(E2ECase):
     def test_display_that_is_gone(self):
         # A display number no test's server takes (theirs are the lowest free ones), so no

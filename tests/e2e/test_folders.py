@@ -10,8 +10,8 @@ from e2e_case import (BUILD, FOLDER_BUTTON, FOLDER_MENU, ICON_CHANGE, SETTINGS_B
                       SETTINGS_MENU, E2ECase)
 
 # What the system lookups give in each build (the Linux build's mapping, Wine's folders).
-WINDOWS_FOLDER = {"linux": "/", "windows": "C:\\windows"}[BUILD]
-SYSTEM_FOLDER = {"linux": "/usr/bin", "windows": "C:\\windows\\system32"}[BUILD]
+WINDOWS_FOLDER = BUILD.windows_folder
+SYSTEM_FOLDER = BUILD.system_folder
 SENTINEL = "clipboard before the command"
 
 
@@ -76,7 +76,7 @@ class FolderEntriesTest(E2ECase):
         for picture, name in ((normal, "normal"), (busy, "busy"), (after, "after")):
             shutil.copy(picture, self.out / f"{BUILD}-icon-{name}.png")
         self.assertGreater(harness.changed_pixels(normal, busy), ICON_CHANGE)
-        if BUILD == "linux":
+        if not BUILD.wine:
             self.assertEqual(harness.changed_pixels(normal, after), 0)
         # About a second: never a flash, never stuck (the wait itself bounds it above).
         self.assertGreater(elapsed, 0.5)
@@ -117,10 +117,10 @@ class FolderEntriesTest(E2ECase):
         tools = program.dir / "tools"
         tools.mkdir()
         # Programs that leave a marker when run: nothing may ever run them.
-        plain, suffixed = tools / "run-me", tools / ("run-me.bat" if BUILD == "windows" else
+        plain, suffixed = tools / "run-me", tools / ("run-me.bat" if BUILD.wine else
                                                     "run-me.sh")
         plain.write_text(f"#!/bin/sh\necho ran > '{marker}'\n")
-        suffixed.write_text(f"echo ran > {program.native(marker)}\r\n" if BUILD == "windows"
+        suffixed.write_text(f"echo ran > {program.native(marker)}\r\n" if BUILD.wine
                             else f"#!/bin/sh\necho ran > '{marker}'\n")
         for script in (plain, suffixed):
             script.chmod(0o755)
@@ -128,7 +128,7 @@ class FolderEntriesTest(E2ECase):
         # (so the data did reach it), and the open is still tried.
         program.write_ini({"フォルダ": marks(copy=True, always=True)})
         program.start()
-        windows = BUILD == "windows"
+        windows = BUILD.wine
         root = "C:\\" if windows else "/"
         megabyte = root + "a" * (1 << 20)
         png = self.icon_shot("clipboard-image").read_bytes()
@@ -193,7 +193,7 @@ class FolderEntriesTest(E2ECase):
                 self.assertEqual(self.display.clipboard(), value)
                 self.assertOpens(program, [harness.Open("default", value)] if opens else [],
                                  since)
-        if BUILD == "windows":
+        if BUILD.wine:
             # The folder window of Wine's explorer is titled with the folder's name.
             harness.wait_for(lambda: "二〇〇一年" in self.display.window_names().values(),
                              timeout=30, what="an explorer window on 二〇〇一年")
@@ -208,10 +208,10 @@ class FolderEntriesTest(E2ECase):
         readme = program.native(program.dir / harness.README_NAME)
         rows = [
             (FOLDER_BUTTON, FOLDER_MENU, "開く3",
-             harness.Open("shell-folder", 3) if BUILD == "windows"
+             harness.Open("shell-folder", 3) if BUILD.wine
              else harness.Open("settings", "xfce4-settings-manager")),
             (FOLDER_BUTTON, FOLDER_MENU, "開く10",
-             harness.Open("shell-folder", 10) if BUILD == "windows"
+             harness.Open("shell-folder", 10) if BUILD.wine
              else harness.Open("default", "trash:///")),
             (SETTINGS_BUTTON, SETTINGS_MENU, "へるぷ", harness.Open("default", readme)),
         ]

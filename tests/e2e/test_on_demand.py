@@ -10,10 +10,10 @@ import harness
 from e2e_case import (BUILD, EXE, FOLDER_BUTTON, FOLDER_MENU, SETTINGS_BUTTON, E2ECase,
                       changed_box)
 
-FOLDERS = "/folders" if BUILD == "windows" else "--folders"
+FOLDERS = BUILD.folders_switch
 SETTINGS = "--settings"
 USAGE = "usage: koropon-navi [--folders | --settings]"
-SYSTEM_FOLDER = {"linux": "/usr/bin", "windows": "C:\\windows\\system32"}[BUILD]
+SYSTEM_FOLDER = BUILD.system_folder
 MENU_PIXELS = 2000  # a menu changes far more pixels than a tooltip or a cursor
 PANEL_ROWS = 40  # trayer's panel at the top, 32 px high
 
@@ -54,7 +54,7 @@ class OnDemandTest(E2ECase):
         self.point_at_icon()
         done = self.run_command(program, flag)
         self.assertEqual(done.returncode, 0, done.stderr)
-        if BUILD == "linux":
+        if not BUILD.wine:
             self.assertEqual(done.stderr, b"")  # under Wine, Wine's own notes go there
         self.await_menu(before, name)
         return before, self.shot(name)
@@ -195,7 +195,7 @@ class OnDemandTest(E2ECase):
         self.assertEqual(program.ini_value("データ", "起動回数"), "1")
         self.assertEqual(size, self.requested_size(program, SETTINGS, "on-demand-ten-starts-again"))
 
-    @unittest.skipUnless(BUILD == "linux", "the Linux build waits for a tray that comes late")
+    @unittest.skipIf(BUILD.wine, "the Linux build waits for a tray that comes late")
     def test_a_request_start_waits_for_the_tray_to_pop_its_menu(self):
         import hosts
         workdir = harness.temp_workdir(BUILD, "late-tray")
@@ -229,10 +229,10 @@ class OnDemandTest(E2ECase):
                            "データ": {"起動回数": "41"}})
         ini = program.ini.read_bytes()
         rows = [["--bogus"], [FOLDERS, SETTINGS], [SETTINGS, "extra"]]
-        rows += [["/folders"]] if BUILD == "linux" else [["--folders=1"]]
+        rows += [["/folders"]] if not BUILD.wine else [["--folders=1"]]
         for args in rows:
             with self.subTest(args=args):
-                if BUILD == "linux":
+                if not BUILD.wine:
                     done = self.run_command(program, *args)
                     self.assertEqual(done.returncode, 2)
                     self.assertEqual(done.stderr.decode(), USAGE + "\n")
@@ -249,7 +249,7 @@ class OnDemandTest(E2ECase):
                 self.assertEqual(program.ini.read_bytes(), ini)
                 self.assertEqual(self.display.tray_icons(), [])
 
-    @unittest.skipUnless(BUILD == "linux", "Wayland is a Linux session")
+    @unittest.skipIf(BUILD.wine, "Wayland is a Linux session")
     def test_a_request_on_wayland_is_refused(self):
         program = self.program()
         env = dict(program.env, WAYLAND_DISPLAY="wayland-koropon-test")

@@ -13,7 +13,7 @@ class TrayTest(E2ECase):
         program = self.program().start()
         self.assertEqual(len(self.display.tray_icons()), 1)
         self.assertEqual(program.ini_value("データ", "起動回数"), "1")
-        if BUILD == "windows":
+        if BUILD.wine:
             # The Windows build keeps the settings file in the ANSI code page (Shift_JIS).
             program.ini.read_bytes().decode("cp932")
             self.assertIn("起動回数".encode("cp932"), program.ini.read_bytes())

@@ -7,6 +7,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
+import builds
 import harness
 import test_custom_folders
 from e2e_case import BUILD, FOLDER_BUTTON, FOLDER_MENU, SETTINGS_BUTTON, SETTINGS_MENU, E2ECase
@@ -32,7 +33,7 @@ def stored(program, section, key):
     return None
 
 
-@unittest.skipUnless(BUILD == "windows", "the ANSI code page is the Windows build's")
+@unittest.skipUnless(BUILD.wine, "the ANSI code page is the Windows build's")
 class WindowsTextTest(E2ECase):
     # The picker's steps of the custom-folder tests (a name for their class here would make
     # this module run those tests too).
@@ -154,8 +155,7 @@ class WindowsTextTest(E2ECase):
         drive = program.dir / "drive-x"
         drive.mkdir()
         (drive / "report.txt").write_text("x")
-        prefix = Path(program.env.get("KOROPON_WINEPREFIX",
-                                              harness.ROOT / "build" / "windows" / "wineprefix"))
+        prefix = builds.wine_prefix(program.env)
         link = prefix / "dosdevices" / "x:"
         if link.is_symlink() or link.exists():
             link.unlink()

@@ -43,7 +43,10 @@ class Capture {
   Capture(const Capture&) = delete;
   Capture& operator=(const Capture&) = delete;
 
+  // CLR_INVALID where nothing was captured (no window, no bitmap) or outside the picture, so a
+  // failed capture fails the comparisons instead of reading through a null pointer.
   COLORREF At(int x, int y) const {
+    if (bits_ == nullptr || x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
     const auto* p = static_cast<const std::uint8_t*>(bits_) +
                     (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                      static_cast<std::size_t>(x)) *
@@ -117,6 +120,8 @@ struct AboutPaintTest : ::testing::Test {
     window.Create(content, events);
     window.Render(content);
   }
+  // A window that failed to open leaves nothing to draw on: the test stops here.
+  void SetUp() override { ASSERT_NE(window.Handle(), nullptr) << "the about window opens"; }
   ~AboutPaintTest() override { window.Destroy(); }
   int Dpi() const { return static_cast<int>(window.Dpi()); }
 

@@ -60,6 +60,8 @@ struct AboutWindowTest : ::testing::Test {
     design.count_text = u"5回目の起動です";
     window.Create(design, events);
   }
+  // A window that failed to open leaves no controls to reach: the test stops here.
+  void SetUp() override { ASSERT_NE(window.Handle(), nullptr) << "the about window opens"; }
   ~AboutWindowTest() override { window.Destroy(); }
 
   int Scaled(int v) const { return MulDiv(v, static_cast<int>(window.Dpi()), 96); }

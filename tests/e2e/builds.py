@@ -1,0 +1,187 @@
+"""What differs between the two builds under test, in one object per build: how the program
+is started and stopped, how its paths and settings file read, how its requests to the desktop
+are recorded, and what the system's own windows are called. The tests ask these objects
+instead of testing the build's name.
+"""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+
+
+class LinuxBuild:
+    """The Qt build, run directly."""
+    name = "linux"
+    wine = False
+    encoding = "utf-8"
+    newline = "\n"
+    separator = "/"
+    # Keyboard navigation skips greyed entries: the favourites have no counterpart here, and
+    # the test home has no file-manager scripts folder for SendTo.
+    greyed = frozenset({"ころぽん4", "ころぽん7"})
+    picker_title = "フォルダをえらんでください"
+    # What the system lookups give: the build's own mapping.
+    windows_folder = "/"
+    system_folder = "/usr/bin"
+    folders_switch = "--folders"
+    # How the program opens a link: Qt hands it to xdg-open as the default open.
+    link_kind = "default"
+    # The status of a program ended from outside (SIGTERM) is the program's own.
+    status_when_ended = True
+
+    def __str__(self):
+        return self.name
+
+    def command(self, program):
+        return program.wrapper + [str(program.exe)]
+
+    def native(self, path):
+        return str(path)
+
+    def host_path(self, program, native):
+        return Path(native)
+
+    def record_opens(self, program, bus):
+        """The requests that bypass the PATH stand-ins: the file manager's D-Bus calls."""
+        program.env["DBUS_SESSION_BUS_ADDRESS"] = program.start_bus(bus)
+
+    def shell_opens(self, program):
+        return []
+
+    def attach(self, display):
+        """Readies a display for this build's programs; returns a clean-up."""
+        return lambda: None
+
+    def stop(self, program):
+        pass
+
+    def dismiss_message(self, display, window):
+        """Presses OK in a message box."""
+        display.run("xdotool", "windowfocus", "--sync", str(window), check=False)
+        display.keys("Return")
+
+    def focus_picker(self, display, window):
+        """Gives the folder picker's folder view the keys (Qt's dialog has them already)."""
+
+
+class WindowsBuild:
+    """The Win32 build under Wine (see harness's notes on the shell's trace)."""
+    name = "windows"
+    wine = True
+    encoding = "cp932"  # the ANSI code page of the Japanese locale: Shift_JIS
+    newline = "\r\n"
+    separator = "\\"
+    greyed = frozenset()
+    picker_title = "フォルダーの参照"
+    windows_folder = "C:\\windows"
+    system_folder = "C:\\windows\\system32"
+    folders_switch = "/folders"
+    # ShellExecute's verb "open", as Wine's shell traces it.
+    link_kind = "open"
+    # Under Wine the status of a terminated loader says nothing of the program.
+    status_when_ended = False
+
+    def __str__(self):
+        return self.name
+
+    def command(self, program):
+        return [str(ROOT / "scripts" / "wine-run"), str(program.exe)]
+
+    def native(self, path):
+        """Wine sees / as drive Z:."""
+        path = str(path)
+        return "Z:" + path.replace("/", "\\") if path.startswith("/") else path
+
+    def host_path(self, program, native):
+        m = re.match(r"^([A-Za-z]):\\(.*)$", native)
+        if not m:
+            return None
+        drive, rest = m.group(1).lower(), m.group(2).replace("\\", "/")
+        if drive == "z":
+            return Path("/") / rest
+        return wine_prefix(program.env) / f"drive_{drive}" / rest
+
+    def record_opens(self, program, bus):
+        program.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent"
+        # The shell's requests, as Wine's shell sees them.
+        program.env["WINEDEBUG"] = "-all,trace+exec,fixme+shell"
+
+    def shell_opens(self, program):
+        """(kind, target) of each request in Wine's trace of the program's output."""
+        if not program.output_log.exists():
+            return []
+        text = program.output_log.read_text(errors="replace")
+        pattern = (r"trace:exec:SHELL_execute mask=\S+ hwnd=\S+ verb=(\S+) "
+                   r"file=L\"((?:[^\"\\]|\\.)*)\""
+                   r"|fixme:shell:ShellDispatch_Open \(\S+ \{VT_I[24]: (\d+)\}\)")
+        records = []
+        for m in re.finditer(pattern, text):
+            if m.group(3) is not None:
+                records.append(("shell-folder", int(m.group(3))))
+                continue
+            verb = m.group(1)
+            kind = "default" if verb == "(null)" else unescape_wine(verb[2:-1]).lower()
+            records.append((kind, unescape_wine(m.group(2))))
+        return records
+
+    def attach(self, display):
+        """Gives the display a copy of the project's prefix of its own: one wineserver per
+        display, whose windows and tray all live there, so tests run side by side."""
+        own = Path(tempfile.mkdtemp(prefix="koropon-wine-"))
+        prefix = own / "prefix"
+        subprocess.run([str(ROOT / "scripts" / "wine-clone"), str(prefix)], env=display.env,
+                       check=True, capture_output=True, timeout=300)
+        display.env["KOROPON_WINEPREFIX"] = str(prefix)
+
+        def clean_up():
+            subprocess.run([str(ROOT / "scripts" / "wine-stop"), str(prefix)],
+                           env=display.env, capture_output=True, timeout=30)
+            shutil.rmtree(own, ignore_errors=True)
+        return clean_up
+
+    def stop(self, program):
+        # The program's own Wine processes end with it; make sure the wineserver does not keep
+        # a stale instance (or an explorer window it opened) alive for the next program.
+        subprocess.run([str(ROOT / "scripts" / "wine-run"), "wineboot", "-k"],
+                       env=program.env, capture_output=True, timeout=30)
+        subprocess.run([str(ROOT / "scripts" / "wine-stop")],
+                       env=program.env, capture_output=True, timeout=30)
+
+    def dismiss_message(self, display, window):
+        """Clicks OK in a message box: Wine takes keys only for the window it holds active,
+        which with several boxes from several processes is not the one X gave the focus to;
+        a click on the button works for any box. OK sits centred at the bottom of the box."""
+        rect = display.geometry(window)
+        if rect:
+            x, y, w, h = rect
+            display.click(x + w // 2, y + h - 25)
+
+    def focus_picker(self, display, window):
+        """A click on the empty part of the tree gives the tree the keys; the tree lies in the
+        middle of the dialog, its items at the top."""
+        x, y, w, h = display.geometry(window)
+        display.click(x + w // 2, y + int(h * 0.7))
+
+
+def wine_prefix(env):
+    return Path(env.get("KOROPON_WINEPREFIX", ROOT / "build" / "windows" / "wineprefix"))
+
+
+def unescape_wine(text):
+    """Undoes Wine's debug quoting of a wide string: \\\\ \\" \\n \\r \\t and \\XXXX."""
+    def one(m):
+        s = m.group(1)
+        return {"\\": "\\", '"': '"', "n": "\n", "r": "\r", "t": "\t"}.get(s) or chr(int(s, 16))
+    return re.sub(r"\\([\\\"nrt]|[0-9a-fA-F]{4})", one, text)
+
+
+BUILDS = {build.name: build for build in (LinuxBuild(), WindowsBuild())}
+
+
+def from_environment():
+    """The build under test, named by KOROPON_BUILD (set by ctest)."""
+    return BUILDS[os.environ.get("KOROPON_BUILD", "linux")]
