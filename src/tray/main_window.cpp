@@ -22,7 +22,7 @@ MainWindow::MainWindow(AppContext app, Ports ports)
       folder_menu_(MakeFolderMenu()),
       settings_menu_(MakeSettingsMenu()) {}
 
-bool MainWindow::Load() {
+bool MainWindow::Load(LaunchCount count) {
   if (state_ != MainState::Starting) return state_ == MainState::Resident;
   // The captions come first, so a refused second instance has read the file but changed
   // nothing in it.
@@ -36,7 +36,11 @@ bool MainWindow::Load() {
     state_ = MainState::Ended;
     return false;
   }
-  CountLaunch();
+  if (count == LaunchCount::AtLoad) {
+    CountLaunch();
+  } else {
+    launch_pending_ = true;
+  }
   RestoreMarks();
   // Last, so that no tray notification can arrive before the menus are ready.
   ports_.tray.Add(TrayImage::Normal, kTrayTip);
@@ -73,6 +77,12 @@ void MainWindow::CountLaunch() {
                          kNormalIni);
 }
 
+void MainWindow::CountPendingLaunch() {
+  if (!launch_pending_) return;
+  launch_pending_ = false;
+  CountLaunch();
+}
+
 void MainWindow::RestoreMarks() {
   const std::pair<const char16_t*, const char16_t*> options[] = {
       {kEntryExplorer, kKeyExplorer},
@@ -95,6 +105,9 @@ OptionMarks MainWindow::Marks() const {
 
 void MainWindow::Route(const MenuChoice& choice) {
   if (state_ != MainState::Resident) return;
+  // Before the command: the about window shows the count, and a write of another value
+  // must not put its section before the count's in a new file.
+  CountPendingLaunch();
   const MenuEntry* entry = FindEntry(folder_menu_, choice.name, choice.index);
   if (entry == nullptr) entry = FindEntry(settings_menu_, choice.name, choice.index);
   if (entry == nullptr || entry->IsSeparator() || !entry->enabled) return;
@@ -135,6 +148,8 @@ void MainWindow::Toggle(const char16_t* entry_name, const char16_t* key) {
 
 void MainWindow::Unload() {
   if (state_ != MainState::Resident) return;
+  // A program ended at once after its start has counted its launch.
+  CountPendingLaunch();
   ports_.tray.Delete();
   // Commands still pausing after this must leave the tray alone.
   folders_.ReleaseTray();
@@ -160,6 +175,7 @@ void MainWindow::OnTrayMessage(std::int32_t mouse_message) {
 
 void MainWindow::PopupMenu(TrayMenu which) {
   if (state_ != MainState::Resident || popup_open_) return;
+  CountPendingLaunch();
   // The popup gets a copy: a command run from it may change the menus (captions, marks).
   const Menu shown = which == TrayMenu::Folder ? RefreshFolderMenu() : settings_menu_;
   popup_open_ = true;

@@ -20,6 +20,10 @@ inline constexpr std::int32_t kLeftButtonDown = 513;   // pops up the settings m
 
 enum class TrayMenu { Folder, Settings };
 
+// When the load step counts the launch: within it, or once the build has shown its icon
+// (a large settings file is rewritten whole, and that need not hold the icon back).
+enum class LaunchCount { AtLoad, Later };
+
 class MainWindow {
  public:
   MainWindow(AppContext app, Ports ports);
@@ -28,8 +32,12 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   // The start-up sequence. False when another instance runs: the refusal was shown and the
-  // caller ends the process at once. Runs once; later calls change nothing.
-  bool Load();
+  // caller ends the process at once. Runs once; later calls change nothing. With
+  // LaunchCount::Later the count is read and written by CountPendingLaunch(), which every
+  // popup, command and exit runs first.
+  bool Load(LaunchCount count = LaunchCount::AtLoad);
+  // Counts the launch that Load(LaunchCount::Later) left pending; nothing otherwise.
+  void CountPendingLaunch();
   // A tray notification with its mouse message number (the low word of the message's second
   // parameter on Windows). Only while resident, and one popup at a time.
   void OnTrayMessage(std::int32_t mouse_message);
@@ -70,6 +78,7 @@ class MainWindow {
   Menu settings_menu_;
   MainState state_ = MainState::Starting;
   bool popup_open_ = false;
+  bool launch_pending_ = false;
 };
 
 }  // namespace koropon

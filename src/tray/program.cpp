@@ -12,14 +12,19 @@ Program::Program(const AppContext& context, const ProgramPorts& ports)
 int Program::Run(const std::function<int()>& loop, const std::function<void()>& started) {
   if (ran_) return 0;
   ran_ = true;
-  if (!window_.Load()) {
+  if (!window_.Load(launch_count_)) {
     window_gone_ = true;
     return 0;
   }
   if (started) started();
   const int status = loop();
+  window_.CountPendingLaunch();
   window_gone_ = true;
   return status;
+}
+
+void Program::IconShown() {
+  if (!window_gone_) window_.CountPendingLaunch();
 }
 
 bool Program::MainWindowLoaded() const {

@@ -32,6 +32,13 @@ class Program {
   // returns the main window is gone: the about window no longer reaches it. Runs once.
   int Run(const std::function<int()>& loop, const std::function<void()>& started = {});
 
+  // Before Run: the launch is counted once the build calls IconShown(), instead of within
+  // the load step, so that rewriting a large settings file does not hold the icon back.
+  // Any popup, command or exit before that counts it first, and so does the loop's end.
+  void CountLaunchWhenShown() { launch_count_ = LaunchCount::Later; }
+  // The build's icon has been shown (or cannot be yet: no tray is there).
+  void IconShown();
+
   MainWindow& Window() { return window_; }
   AboutWindow& About() { return about_; }
 
@@ -44,6 +51,7 @@ class Program {
   SettingsStore about_store_;
   AboutWindow about_;
   MainWindow window_;
+  LaunchCount launch_count_ = LaunchCount::AtLoad;
   bool window_gone_ = false;
   bool ran_ = false;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,75 @@ TEST(Program, StartsAfterTheLoadAndRunsOnce) {
   }),
             0);
   EXPECT_EQ(order, (std::vector<std::string>{"started", "loop"}));
+}
+
+// A launch counted once the icon is shown: the load leaves it, and whatever comes first of
+// the shown icon, a popup, a command, exit or the loop's end writes it, once.
+TEST(Program, LaunchCountedWhenShownOrAtTheFirstUseBefore) {
+  struct Row {
+    const char* what;
+    std::function<void(AssembledProgram&)> first;
+  };
+  const Row rows[] = {
+      {"icon shown", [](AssembledProgram& p) { p.program.IconShown(); }},
+      {"folder menu", [](AssembledProgram& p) { p.program.Window().PopupMenu(TrayMenu::Folder); }},
+      {"tray click", [](AssembledProgram& p) { p.program.Window().OnTrayMessage(kLeftButtonDown); }},
+      {"exit", [](AssembledProgram& p) { p.Choose(u"終了"); }},
+      {"end of the session", [](AssembledProgram& p) { p.program.Window().Unload(); }},
+      {"option toggle", [](AssembledProgram& p) { p.Choose(u"エクスプローラ"); }},
+      {"loop ends", [](AssembledProgram&) {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    AssembledProgram p;
+    p.fakes.Store(u"データ", u"起動回数", u"41");
+    p.program.CountLaunchWhenShown();
+    p.program.Run(
+        [&] {
+          EXPECT_EQ(p.fakes.profile.Writes(), 0);
+          row.first(p);
+          const std::vector<std::string> log = p.fakes.log.All();
+          // The count is the first write, whatever else the moment wrote.
+          const auto write = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+            return line.rfind("profile.write", 0) == 0;
+          });
+          if (std::string(row.what) == "loop ends") {
+            EXPECT_EQ(write, log.end());
+          } else {
+            EXPECT_TRUE(write != log.end() && *write == "profile.write データ/起動回数=42");
+            p.program.IconShown();  // later moments count nothing more
+          }
+          return 0;
+        },
+        [&] {
+          EXPECT_TRUE(p.fakes.tray.shown);
+          EXPECT_EQ(p.fakes.profile.Writes(), 0);
+        });
+    EXPECT_EQ(p.fakes.Stored(u"データ", u"起動回数"), u"42");
+    EXPECT_EQ(p.fakes.log.Count("profile.write データ/起動回数"), 1);
+  }
+}
+
+TEST(Program, AboutWindowShowsTheLaunchCountedBeforeIt) {
+  AssembledProgram p;
+  p.fakes.Store(u"データ", u"起動回数", u"41");
+  p.program.CountLaunchWhenShown();
+  p.program.Run([&p] {
+    p.Choose(u"情報");
+    EXPECT_EQ(p.view.rendered.count_text, u"42回目の起動です");
+    return 0;
+  });
+}
+
+TEST(Program, RefusedSecondInstanceCountsNothingLater) {
+  AssembledProgram p;
+  p.fakes.Store(u"データ", u"起動回数", u"7");
+  p.fakes.instance.available = false;
+  p.program.CountLaunchWhenShown();
+  p.program.Run([] { return 0; });
+  p.program.IconShown();
+  EXPECT_EQ(p.fakes.profile.Writes(), 0);
+  EXPECT_EQ(p.fakes.Stored(u"データ", u"起動回数"), u"7");
 }
 
 }  // namespace

@@ -106,6 +106,9 @@ int main(int argc, char** argv) {
                             about_view,
                             shell});
   MainWindow& window = program.Window();
+  // The launch count rewrites the settings file; that waits until the icon is on the screen.
+  program.CountLaunchWhenShown();
+  tray.SetShownHandler([&program] { program.IconShown(); });
   QtTrayShell tray_shell(window);
   tray.SetExportedMenu([&tray_shell] { return &tray_shell.ExportedMenu(); });
   tray.SetClickHandler([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
@@ -119,6 +122,8 @@ int main(int argc, char** argv) {
   std::optional<QtMenuService> menu_service;
   return program.Run([] { return QApplication::exec(); },
                      [&] {
+                       // Without a tray there is no icon to wait for.
+                       if (tray.Host() == TrayHostKind::None) program.IconShown();
                        menu_service.emplace(
                            [&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
                        if (command.request)

@@ -1,8 +1,12 @@
 #include "platform/qt/qt_tray_icon.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
+#include <utility>
 
 #include "platform/qt/qt_text.h"
 
@@ -12,6 +16,29 @@ namespace {
 
 constexpr int kRegisterAgainAfterMs = 1000;
 constexpr int kNotifyMs = 8000;
+// A status-notifier host fetches the item's image over the bus once the item registers;
+// an XEmbed tray that never lets the icon be painted still gets the shown moment.
+constexpr int kHostFetchMs = 100;
+constexpr int kPaintAtLatestMs = 1000;
+
+// Calls `painted` at the first paint of a window. While the icon docks the XEmbed icon's
+// window is the only one the program shows.
+class FirstWindowPaint final : public QObject {
+ public:
+  explicit FirstWindowPaint(std::function<void()> painted) : painted_(std::move(painted)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow() && painted_) {
+      // After the paint has been handed to the display, not before.
+      QTimer::singleShot(0, this, std::exchange(painted_, nullptr));
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> painted_;
+};
 
 }  // namespace
 
@@ -41,6 +68,8 @@ void QtTrayIcon::SetClickHandler(std::function<void(TrayMenu)> handler) {
 void QtTrayIcon::SetEndHandler(std::function<void()> handler) { on_end_ = std::move(handler); }
 
 void QtTrayIcon::SetExportedMenu(std::function<QMenu*()> menu) { exported_menu_ = std::move(menu); }
+
+void QtTrayIcon::SetShownHandler(std::function<void()> handler) { on_shown_ = std::move(handler); }
 
 bool QtTrayIcon::Add(TrayImage image, const std::u16string& tip) {
   image_ = image;
@@ -75,9 +104,25 @@ void QtTrayIcon::Dock(TrayHostKind host) {
                        if (menu && on_click_) on_click_(*menu);
                      });
   }
+  const bool first = !icon_->isVisible() && on_shown_;
   icon_->setIcon(Image(image_));
   icon_->setToolTip(tip_);
+  if (first) WatchFirstPaint();
   icon_->show();
+}
+
+void QtTrayIcon::WatchFirstPaint() {
+  auto watch = std::make_unique<FirstWindowPaint>([this] { Shown(); });
+  QTimer::singleShot(host_ == TrayHostKind::StatusNotifier ? kHostFetchMs : kPaintAtLatestMs,
+                     watch.get(), [this] { Shown(); });
+  if (host_ == TrayHostKind::XEmbed) qApp->installEventFilter(watch.get());
+  paint_watch_ = std::move(watch);
+}
+
+void QtTrayIcon::Shown() {
+  // Deleted later: this may run inside one of the watch's own calls.
+  if (paint_watch_) paint_watch_.release()->deleteLater();
+  if (std::function<void()> shown = std::exchange(on_shown_, nullptr)) shown();
 }
 
 bool QtTrayIcon::Modify(TrayImage image) {

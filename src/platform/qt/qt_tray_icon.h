@@ -36,6 +36,9 @@ class QtTrayIcon final : public TrayIcon {
   // one; never attached to an XEmbed icon, whose clicks pop the program's own menus at the
   // pointer.
   void SetExportedMenu(std::function<QMenu*()> menu);
+  // Runs once, soon after the icon has first been put on the screen: an XEmbed icon once it
+  // has been painted, a status-notifier item once its host has had a moment to fetch it.
+  void SetShownHandler(std::function<void()> handler);
 
   bool Add(TrayImage image, const std::u16string& tip) override;
   bool Modify(TrayImage image) override;
@@ -47,6 +50,8 @@ class QtTrayIcon final : public TrayIcon {
 
  private:
   void Dock(TrayHostKind host);
+  void WatchFirstPaint();
+  void Shown();
   QIcon Image(TrayImage image);
 
   QtTrayDocking docking_;
@@ -60,6 +65,8 @@ class QtTrayIcon final : public TrayIcon {
   QIcon busy_;
   std::function<void(TrayMenu)> on_click_;
   std::function<void()> on_end_;
+  std::function<void()> on_shown_;
+  std::unique_ptr<QObject> paint_watch_;
 };
 
 }  // namespace koropon
