@@ -106,9 +106,6 @@ int main(int argc, char** argv) {
                             about_view,
                             shell});
   MainWindow& window = program.Window();
-  // The launch count rewrites the settings file; that waits until the icon is on the screen.
-  program.CountLaunchWhenShown();
-  tray.SetShownHandler([&program] { program.IconShown(); });
   QtTrayShell tray_shell(window);
   tray.SetExportedMenu([&tray_shell] { return &tray_shell.ExportedMenu(); });
   tray.SetClickHandler([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
@@ -118,17 +115,32 @@ int main(int argc, char** argv) {
     window.Unload();
     QCoreApplication::quit();
   });
-  // Made once the load step holds the instance lock: the bus name is the instance's.
+  // Made once the load step holds the instance lock (the bus name is the instance's), and
+  // once the icon is on the screen: a start's own request needs it at once, while another
+  // start's request is tried again until the name is there.
   std::optional<QtMenuService> menu_service;
+  auto serve = [&] {
+    if (!menu_service)
+      menu_service.emplace([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
+  };
+  // The launch count rewrites the settings file; that waits until the icon is on the screen.
+  program.CountLaunchWhenShown();
+  tray.SetShownHandler([&] {
+    program.IconShown();
+    serve();
+  });
   return program.Run([] { return QApplication::exec(); },
                      [&] {
                        // Without a tray there is no icon to wait for.
-                       if (tray.Host() == TrayHostKind::None) program.IconShown();
-                       menu_service.emplace(
-                           [&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
-                       if (command.request)
+                       if (tray.Host() == TrayHostKind::None) {
+                         program.IconShown();
+                         serve();
+                       }
+                       if (command.request) {
+                         serve();
                          menu_service->PopWhenDocked(
                              *command.request,
                              [&tray] { return tray.Host() != TrayHostKind::None; });
+                       }
                      });
 }

@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QString>
 #include <QTimer>
-#include <QWidget>
 #include <utility>
 
 #include "platform/qt/qt_text.h"
@@ -21,15 +20,14 @@ constexpr int kNotifyMs = 8000;
 constexpr int kHostFetchMs = 100;
 constexpr int kPaintAtLatestMs = 1000;
 
-// Calls `painted` at the first paint of a window. While the icon docks the XEmbed icon's
-// window is the only one the program shows.
-class FirstWindowPaint final : public QObject {
+// Calls `painted` once the XEmbed icon's window (Qt's own widget in the tray) has been
+// painted.
+class FirstIconPaint final : public QObject {
  public:
-  explicit FirstWindowPaint(std::function<void()> painted) : painted_(std::move(painted)) {}
+  explicit FirstIconPaint(std::function<void()> painted) : painted_(std::move(painted)) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->isWindow() && painted_) {
+    if (event->type() == QEvent::Paint && painted_ && watched->inherits("QSystemTrayIconSys")) {
       // After the paint has been handed to the display, not before.
       QTimer::singleShot(0, this, std::exchange(painted_, nullptr));
     }
@@ -112,7 +110,7 @@ void QtTrayIcon::Dock(TrayHostKind host) {
 }
 
 void QtTrayIcon::WatchFirstPaint() {
-  auto watch = std::make_unique<FirstWindowPaint>([this] { Shown(); });
+  auto watch = std::make_unique<FirstIconPaint>([this] { Shown(); });
   QTimer::singleShot(host_ == TrayHostKind::StatusNotifier ? kHostFetchMs : kPaintAtLatestMs,
                      watch.get(), [this] { Shown(); });
   if (host_ == TrayHostKind::XEmbed) qApp->installEventFilter(watch.get());
