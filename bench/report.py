@@ -6,6 +6,9 @@ figures to <out>/results.json and each benchmark's own output to <out>/*.log.
 
 scripts/bench builds what this needs and runs it. By hand:
   bench/report.py --linux-build build/linux --windows-exe build/windows/…/koropon-navi.exe
+With --only STEP,… only those benchmarks run, and their rows replace the same rows of the
+README's table in <out>/report.md (the other rows stay as the last full run left them):
+  bench/report.py --only feel,inputs
 Exit status 1 when a goal is missed or a benchmark could not run.
 """
 import argparse
@@ -274,6 +277,33 @@ def markdown(rows, when, where):
     return "\n".join(out) + "\n"
 
 
+def merged_markdown(rows, when):
+    """The README's table with the rows measured now in place of their old ones."""
+    text = (ROOT / "README.md").read_text(encoding="utf-8")
+    table = text.split("<!-- bench:begin -->", 1)[1].split("<!-- bench:end -->", 1)[0].strip()
+    fresh = markdown(rows, when, machine()).splitlines()
+    by_goal = {line.split(" | ", 1)[0]: line for line in fresh if line.startswith("| ")}
+    out, used = [], set()
+    for line in table.splitlines():
+        goal = line.split(" | ", 1)[0].removesuffix(" *")
+        if goal in by_goal:
+            # A row from this run is marked, the others are the last full run's.
+            out.append(by_goal[goal].replace(goal, goal + " *", 1))
+            used.add(goal)
+        elif line.startswith("Measured "):
+            out.append(line.split("; rows marked *", 1)[0].rstrip(".") +
+                       f"; rows marked * measured {when}.")
+        else:
+            out.append(line)
+    # Rows the old table did not have yet go at its end.
+    out += [line.replace(goal, goal + " *", 1) for goal, line in by_goal.items()
+            if goal not in used and goal != "| What"]
+    return "\n".join(out) + "\n"
+
+
+STEP_NAMES = ("settings", "folder-table", "feel", "command", "inputs", "idle", "exe", "wine")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--linux-build", type=Path, default=ROOT / "build" / "linux")
@@ -282,7 +312,11 @@ def main():
     parser.add_argument("--startup-runs", type=int, default=20)
     parser.add_argument("--command-runs", type=int, default=20)
     parser.add_argument("--idle-seconds", type=float, default=30)
+    parser.add_argument("--only", help="comma-separated steps: " + ", ".join(STEP_NAMES))
     args = parser.parse_args()
+    only = set(args.only.split(",")) if args.only else None
+    if only and not only <= set(STEP_NAMES):
+        parser.error(f"unknown steps: {', '.join(sorted(only - set(STEP_NAMES)))}")
     build, out = args.linux_build.resolve(), args.out.resolve()
     out.mkdir(parents=True, exist_ok=True)
     when = datetime.datetime.now().astimezone().strftime("%Y-%m-%d %H:%M %Z")
@@ -307,7 +341,9 @@ def main():
                            args.idle_seconds, args.command_runs, results)),
     ]
     rows = []
-    for name, target, step in steps:
+    for key, (name, target, step) in zip(STEP_NAMES, steps):
+        if only and key not in only:
+            continue
         print(f"bench: {name} …", file=sys.stderr, flush=True)
         try:
             rows += step()
@@ -316,7 +352,8 @@ def main():
             rows.append(failed(name, target, f"{type(error).__name__}: {error}"))
 
     (out / "results.json").write_text(json.dumps(results, indent=2, ensure_ascii=False) + "\n")
-    (out / "report.md").write_text(markdown(rows, when, where))
+    (out / "report.md").write_text(merged_markdown(rows, when) if only
+                                   else markdown(rows, when, where))
     print(f"\nBenchmarks, {when}, {where}\n")
     print(text_table(rows))
     missed = [r for r in rows if r.met is False]
