@@ -1,11 +1,14 @@
 #include "platform/qt/qt_tray_icon.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QString>
 #include <QTimer>
 #include <utility>
+
+#include <xcb/xcb.h>
 
 #include "platform/qt/qt_text.h"
 
@@ -120,6 +123,10 @@ void QtTrayIcon::WatchFirstPaint() {
 void QtTrayIcon::Shown() {
   // Deleted later: this may run inside one of the watch's own calls.
   if (paint_watch_) paint_watch_.release()->deleteLater();
+  // The painted icon may still wait in the display connection's buffer; it goes out before
+  // whatever the handler does.
+  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+    xcb_flush(x11->connection());
   if (std::function<void()> shown = std::exchange(on_shown_, nullptr)) shown();
 }
 
