@@ -1,5 +1,6 @@
 #include "settings/file_profile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -16,23 +17,13 @@ namespace fs = std::filesystem;
 
 enum class ReadResult { kRead, kMissing, kFailed };
 
-// The whole of an open file, `size` being what it held a moment ago. Unbuffered: one read
-// into the text itself, and one more that finds the end (or what was added since).
-bool ReadOpen(std::FILE* file, std::uintmax_t size, std::string& content) {
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  content.resize(static_cast<std::size_t>(size));
-  std::size_t got = std::fread(content.data(), 1, content.size(), file);
-  if (got == content.size()) {
-    char chunk[4096];
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) content.append(chunk, got);
-  } else {
-    content.resize(got);
-  }
-  return std::ferror(file) == 0;
-}
+// Pieces of this size at most: a large file goes through a small buffer.
+constexpr std::size_t kPiece = 256 * 1024;
 
-ReadResult ReadWhole(const std::string& name, std::string& content) {
-  content.clear();
+// The text of `section` from the file, read piece by piece up to the section's end.
+ReadResult ReadSection(const std::string& name, const ProfileEngine& engine,
+                       const std::string& section, std::optional<std::string>& text) {
+  text.reset();
   // The size first: it tells a missing file from one that cannot be read, and refuses a
   // directory before it is opened.
   std::error_code error;
@@ -43,8 +34,16 @@ ReadResult ReadWhole(const std::string& name, std::string& content) {
   }
   std::FILE* file = std::fopen(name.c_str(), "rb");
   if (!file) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
-  const bool read = ReadOpen(file, size, content);
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  // A small file needs no more than its size (and one byte that finds its end).
+  std::string piece(static_cast<std::size_t>(std::min<std::uintmax_t>(size + 1, kPiece)), '\0');
+  SectionSearch search(engine, section);
+  std::size_t got = 0;
+  while ((got = std::fread(piece.data(), 1, piece.size(), file)) > 0)
+    if (!search.Feed(std::string_view(piece.data(), got))) break;
+  const bool read = std::ferror(file) == 0;
   std::fclose(file);
+  text = search.Finish();
   return read ? ReadResult::kRead : ReadResult::kFailed;
 }
 
@@ -77,7 +76,7 @@ std::optional<FileProfile::Stamp> FileProfile::StampOf(const std::u16string& fil
   return stamp;
 }
 
-const FileProfile::Copy* FileProfile::Fresh(const std::u16string& file) {
+FileProfile::Copy* FileProfile::Fresh(const std::u16string& file) {
   if (!copy_ || copy_->file != file) return nullptr;
   const std::optional<Stamp> now = StampOf(file);
   if (!now || !(*now == copy_->stamp)) {
@@ -95,27 +94,43 @@ bool FileProfile::Settled(const Stamp& stamp) {
   return old_enough(stamp.modified) && old_enough(stamp.folder_modified);
 }
 
-void FileProfile::Keep(const std::u16string& file, const Stamp& stamp, bool trusted,
-                       std::string content) {
-  copy_.reset();  // the old text goes before the new one arrives
-  copy_ = Copy{file, stamp, trusted, std::move(content), {}};
+void FileProfile::KeepWritten(const std::u16string& file, const Stamp& stamp,
+                              const std::string& content) {
+  std::vector<std::string> names;
+  if (copy_ && copy_->file == file)
+    for (const auto& kept : copy_->sections) names.push_back(kept.first);
+  copy_ = Copy{file, stamp, true, {}};
+  for (std::string& name : names) {
+    SectionSearch search(engine_, name);
+    search.Feed(content);
+    copy_->sections.emplace_back(std::move(name), search.Finish());
+  }
 }
 
 std::u16string FileProfile::ReadString(const std::u16string& section, const std::u16string& key,
                                        const std::u16string& file) {
-  if (!Fresh(file)) {
+  Copy* copy = Fresh(file);
+  if (!copy) {
     // The stamp before the text: a change made while the text is read leaves a stamp that
     // the next read finds different.
     const std::optional<Stamp> stamp = StampOf(file);
-    std::string content;
-    if (!stamp || ReadWhole(ToUtf8(file), content) != ReadResult::kRead) {
+    copy_.reset();
+    if (!stamp) return {};
+    copy = &copy_.emplace(Copy{file, *stamp, Settled(*stamp), {}});
+  }
+  const std::string name = ToUtf8(section);
+  auto kept = std::find_if(copy->sections.begin(), copy->sections.end(),
+                           [&name](const auto& entry) { return entry.first == name; });
+  if (kept == copy->sections.end()) {
+    std::optional<std::string> text;
+    if (ReadSection(ToUtf8(file), engine_, name, text) != ReadResult::kRead) {
       copy_.reset();
       return {};
     }
-    Keep(file, *stamp, Settled(*stamp), std::move(content));
+    kept = copy->sections.emplace(copy->sections.end(), name, std::move(text));
   }
-  const std::optional<std::string> value =
-      engine_.Find(copy_->content, copy_->sections, ToUtf8(section), ToUtf8(key));
+  if (!kept->second) return {};
+  const std::optional<std::string> value = engine_.Find(*kept->second, name, ToUtf8(key));
   return value ? FromUtf8(*value) : std::u16string();
 }
 

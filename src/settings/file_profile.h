@@ -1,8 +1,8 @@
 #pragma once
 // The settings file through the portable engine, for builds without the Windows profile
-// functions: UTF-8 text, replaced atomically on every write. A read keeps the file's text
-// and where its sections begin while the file stays as it was, so that each read of a
-// large file does not read and scan all of it again.
+// functions: UTF-8 text, replaced atomically on every write. A read keeps the text of the
+// sections asked for (and only those) while the file stays as it was, so that a large file
+// is neither held whole nor read and scanned again for each value.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/disk.h"
 #include "platform/profile.h"
@@ -62,13 +64,14 @@ class FileProfile : public Profile {
     std::u16string file;
     Stamp stamp;
     bool trusted = false;  // the stamp's times lie far enough back, or it is our own write
-    std::string content;
-    SectionMemo sections;
+    // Each section name asked for, with the text of its first section (none: no such one).
+    std::vector<std::pair<std::string, std::optional<std::string>>> sections;
   };
   static std::optional<Stamp> StampOf(const std::u16string& file);
-  const Copy* Fresh(const std::u16string& file);
+  Copy* Fresh(const std::u16string& file);
   static bool Settled(const Stamp& stamp);
-  void Keep(const std::u16string& file, const Stamp& stamp, bool trusted, std::string content);
+  // After a write: the sections asked for before, now from the content written.
+  void KeepWritten(const std::u16string& file, const Stamp& stamp, const std::string& content);
 
   // The file a write replaces, or nothing when the write is refused (and told).
   std::optional<std::string> WriteTarget(const std::string& path);

@@ -108,8 +108,7 @@ bool FileProfile::WriteString(const std::u16string& section, const std::u16strin
   SweepStaleTemps(*target, file);
   if (!Replace(*target, *updated, opened == Disk::Opened::Read ? &old : nullptr)) return false;
   // The file now holds exactly what was written: the next read need not read it back.
-  if (const std::optional<Stamp> stamp = StampOf(file))
-    Keep(file, *stamp, true, std::move(*updated));
+  if (const std::optional<Stamp> stamp = StampOf(file)) KeepWritten(file, *stamp, *updated);
   return true;
 }
 

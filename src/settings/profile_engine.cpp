@@ -240,6 +240,57 @@ std::optional<std::string> ProfileEngine::Find(std::string_view content, Section
   return ValueOf(content, scanner, *it->second, key);
 }
 
+SectionSearch::SectionSearch(const ProfileEngine& engine, std::string_view section)
+    : engine_(engine), section_(TrimSpaces(section)) {}
+
+bool SectionSearch::Feed(std::string_view bytes) {
+  if (done_) return false;
+  // Only whole lines are scanned: a header is known by what begins its line.
+  std::size_t cut = bytes.find_last_of("\r\n");
+  if (cut == kNone) {
+    pending_.append(bytes);
+    return true;
+  }
+  ++cut;
+  if (pending_.empty()) {
+    Scan(bytes.substr(0, cut));
+  } else {
+    pending_.append(bytes.substr(0, cut));
+    Scan(pending_);
+  }
+  pending_.assign(done_ ? std::string_view() : bytes.substr(cut));
+  return !done_;
+}
+
+std::optional<std::string> SectionSearch::Finish() {
+  if (!done_ && !pending_.empty()) Scan(pending_);
+  pending_.clear();
+  done_ = true;
+  return std::move(text_);
+}
+
+void SectionSearch::Scan(std::string_view lines) {
+  // A byte-order mark counts only at the very start of the file; each later piece starts
+  // at the start of a line.
+  ProfileDialect dialect = engine_.dialect();
+  dialect.skip_utf8_bom = dialect.skip_utf8_bom && at_file_start_;
+  at_file_start_ = false;
+  const Scanner scanner(lines, dialect);
+  std::size_t from = 0;
+  if (!text_) {
+    const std::optional<std::size_t> open = scanner.FindSection(section_);
+    if (!open) return;
+    text_.emplace();
+    from = *open;
+  }
+  std::size_t end = scanner.NextHeader(from + (text_->empty() ? 1 : 0));
+  done_ = end != kNone;
+  // The blanks before the next header's `[` begin its line, not this section's.
+  if (done_)
+    while (end > from && IsBlank(lines[end - 1])) --end;
+  text_->append(lines.substr(from, done_ ? end - from : kNone));
+}
+
 std::optional<std::string> ProfileEngine::Set(std::string_view content, std::string_view section,
                                               std::string_view key, std::string_view value) const {
   if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value))

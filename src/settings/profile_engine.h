@@ -36,6 +36,32 @@ class SectionMemo {
   std::vector<std::pair<std::string, std::optional<std::size_t>>> found_;
 };
 
+class ProfileEngine;
+
+// Finds the first section of a name in a file that is read piece by piece, and keeps only
+// that section's text: a large file is never held whole to read one value.
+class SectionSearch {
+ public:
+  SectionSearch(const ProfileEngine& engine, std::string_view section);
+
+  // The next bytes of the file. False once the section is complete: the rest is not needed.
+  bool Feed(std::string_view bytes);
+  // At the end of the file: the section's text, from its header line up to the next header
+  // line (Find reads its values as it would in the whole file); nothing when the file has no
+  // section of that name.
+  std::optional<std::string> Finish();
+
+ private:
+  void Scan(std::string_view lines);
+
+  const ProfileEngine& engine_;
+  std::string section_;
+  std::string pending_;  // the start of a line whose end has not come yet
+  bool at_file_start_ = true;
+  bool done_ = false;
+  std::optional<std::string> text_;
+};
+
 class ProfileEngine {
  public:
   explicit ProfileEngine(ProfileDialect dialect = {}) : dialect_(dialect) {}

@@ -34,6 +34,46 @@ TEST(ProfileEngineRead, SharedTable) {
   }
 }
 
+// The value read from the one section a search kept of `content` fed in pieces of `piece`
+// bytes, as a file is read.
+std::optional<std::string> FindInPieces(const ProfileEngine& engine, std::string_view content,
+                                        std::size_t piece, std::string_view section,
+                                        std::string_view key) {
+  SectionSearch search(engine, section);
+  for (std::size_t at = 0; at < content.size(); at += piece)
+    if (!search.Feed(content.substr(at, piece))) break;
+  const std::optional<std::string> text = search.Finish();
+  if (!text) return std::nullopt;
+  return engine.Find(*text, section, key);
+}
+
+TEST(ProfileEngineRead, SharedTableFromTheSectionAloneReadInPieces) {
+  // One byte cuts every line break in two (CR from LF, a mark from its file's start).
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                  std::size_t{4096}}) {
+    for (const ReadRow& row : kReadRows) {
+      const std::optional<std::string> expected =
+          row.expected ? std::optional<std::string>(row.expected) : std::nullopt;
+      EXPECT_EQ(Show(FindInPieces(kLinux, row.content, piece, row.section, row.key)),
+                Show(expected))
+          << "pieces of " << piece << ", " << RowName(row);
+    }
+  }
+}
+
+TEST(ProfileEngineRead, SectionSearchKeepsOnlyItsSectionAndStopsAtItsEnd) {
+  SectionSearch search(kLinux, " b ");
+  EXPECT_TRUE(search.Feed("[a]\nk=1\n[b]\nk=2\n"));
+  EXPECT_FALSE(search.Feed("  [c]\nk=3\n"));  // the next header, blanks before it
+  EXPECT_FALSE(search.Feed("[b]\nk=4\n"));    // after the end nothing more is taken
+  EXPECT_EQ(Show(search.Finish()), Show("[b]\nk=2\n"));
+  // A mark further on is text, also at the start of a later piece.
+  SectionSearch later(kLinux, "s");
+  later.Feed("\n");
+  later.Feed("\xEF\xBB\xBF[s]\nk=v\n");
+  EXPECT_EQ(Show(later.Finish()), Show(std::nullopt));
+}
+
 TEST(ProfileEngineRead, ByteOrderMarkOnlyWhenTheDialectSkipsIt) {
   // Without the flag the mark is the first bytes of the first line, which then opens no
   // section.
