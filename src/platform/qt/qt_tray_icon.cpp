@@ -1,8 +1,8 @@
 #include "platform/qt/qt_tray_icon.h"
 
-#include <QApplication>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QString>
 #include <QTimer>
@@ -116,7 +116,7 @@ void QtTrayIcon::WatchFirstPaint() {
   auto watch = std::make_unique<FirstIconPaint>([this] { Shown(); });
   QTimer::singleShot(host_ == TrayHostKind::StatusNotifier ? kHostFetchMs : kPaintAtLatestMs,
                      watch.get(), [this] { Shown(); });
-  if (host_ == TrayHostKind::XEmbed) qApp->installEventFilter(watch.get());
+  if (host_ == TrayHostKind::XEmbed) QCoreApplication::instance()->installEventFilter(watch.get());
   paint_watch_ = std::move(watch);
 }
 
