@@ -16,6 +16,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+import builds  # noqa: E402
 import harness  # noqa: E402
 
 CLOCK_TICK_MS = 1000 / os.sysconf("SC_CLK_TCK")
@@ -99,7 +100,7 @@ class Session:
         """A copy of the program in a folder of its own with this session's runtime
         directory. With the recorder (stand-ins for the file manager on PATH) it has the
         harness's recorded bus, otherwise this session's."""
-        program = harness.Program("linux", exe, self.display, self.work / name,
+        program = harness.Program(builds.BUILDS["linux"], exe, self.display, self.work / name,
                                   recorder=recorder)
         program.env["XDG_RUNTIME_DIR"] = str(self.runtime)
         if not recorder:
