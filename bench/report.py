@@ -282,7 +282,8 @@ def merged_markdown(rows, when):
     text = (ROOT / "README.md").read_text(encoding="utf-8")
     table = text.split("<!-- bench:begin -->", 1)[1].split("<!-- bench:end -->", 1)[0].strip()
     fresh = markdown(rows, when, machine()).splitlines()
-    by_goal = {line.split(" | ", 1)[0]: line for line in fresh if line.startswith("| ")}
+    by_goal = {line.split(" | ", 1)[0]: line for line in fresh
+               if line.startswith("| ") and not line.startswith("| What |")}
     out, used = [], set()
     for line in table.splitlines():
         goal = line.split(" | ", 1)[0].removesuffix(" *")
@@ -297,7 +298,7 @@ def merged_markdown(rows, when):
             out.append(line)
     # Rows the old table did not have yet go at its end.
     out += [line.replace(goal, goal + " *", 1) for goal, line in by_goal.items()
-            if goal not in used and goal != "| What"]
+            if goal not in used]
     return "\n".join(out) + "\n"
 
 
