@@ -21,6 +21,7 @@ import time
 from pathlib import Path
 
 import benchlib
+import builds
 import feel
 import folder_cpu
 from benchlib import harness
@@ -53,7 +54,7 @@ def voluntary_switches(pid):
 
 class WineRig:
     def __init__(self, session, exe, name):
-        self.app = harness.Program("windows", exe, session.display, session.work / name,
+        self.app = harness.Program(builds.BUILDS["windows"], exe, session.display, session.work / name,
                                    recorder=False)
         # A prefix of the benchmark's own: its wineserver is ended at the end, and tests
         # running meanwhile keep theirs.
