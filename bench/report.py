@@ -187,6 +187,8 @@ def wine_rows(build, exe, runs, seconds, command_runs, results):
     own = max(0, i["ours"]["wakeups"] - i["theirs"]["wakeups"])
     return [paired_row("Windows (Wine): start → icon painted", r["icon"], "ms", ref,
                        wine_tray.GOAL_TIME, 1000),
+            paired_row("Windows (Wine): start → icon painted, the reference against itself",
+                       r["noise"], "ms", "the same program", None, 1000),
             paired_row("Windows (Wine): working set 1 s after the icon", r["rss_kb"], "MiB", ref,
                        wine_tray.GOAL_MEMORY, 1 / 1024),
             Row("Windows (Wine): CPU of one folder command", f"{c['ms'][1]:.2f} ms",
@@ -283,16 +285,23 @@ def merged_markdown(previous, rows, names, when, where):
     """The table of an earlier run (the README's) with the rows of the benchmarks run now in
     place of theirs, and a line that says when those were measured."""
     fresh = {r.long_cells[0]: markdown_row(r) for r in rows}
-    note = f"Rows of {', '.join(names)} measured {when} on {where}."
+    note = f"Rows of: {'; '.join(names)}, measured {when} on {where}."
+    lines = previous.strip().splitlines()
+    known = {line[2:].split(" | ", 1)[0] for line in lines if line.startswith("| ")}
     out, placed, noted = [], set(), False
-    for line in previous.strip().splitlines():
-        if line.startswith("Rows of ") and line.endswith(".") and \
-                set(line[len("Rows of "):].split(" measured ")[0].split(", ")) == set(names):
+    for line in lines:
+        if line.startswith("Rows of: ") and \
+                set(line[len("Rows of: "):].split(", measured ")[0].split("; ")) == set(names):
             continue  # the note of an earlier run of the same benchmarks
         what = line[2:].split(" | ", 1)[0] if line.startswith("| ") else None
         if what in fresh:
-            out.append(fresh[what])
-            placed.add(what)
+            # A row the earlier table lacks follows the one it follows in this run.
+            order = list(fresh)
+            for w in order[order.index(what):]:
+                if w != what and w in known:
+                    break
+                out.append(fresh[w])
+                placed.add(w)
             continue
         if not noted and line.startswith("| " + HEADER[0] + " |"):
             if out and out[-1] != "":
@@ -365,7 +374,8 @@ def main():
 
     (out / "results.json").write_text(json.dumps(results, indent=2, ensure_ascii=False) + "\n")
     (out / "report.md").write_text(
-        merged_markdown(readme_table(), rows, [n for n in STEP_NAMES if n in chosen], when, where)
+        merged_markdown(readme_table(), rows, [steps[n][0] for n in STEP_NAMES if n in chosen],
+                        when, where)
         if args.only else markdown(rows, when, where))
     print(f"\nBenchmarks, {when}, {where}\n")
     print(text_table(rows))
