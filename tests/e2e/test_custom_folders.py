@@ -178,6 +178,9 @@ class CustomFoldersTest(E2ECase):
         self.display.keys("Escape")
         harness.wait_for(lambda: not self.display.visible_windows(PICKER_WINDOW),
                          timeout=15, what="the picker to close")
+        # The cancel writes the old value back just after the picker's window goes.
+        harness.wait_for(lambda: program.ini_value("フォルダ", "カスタム1") is not None,
+                         what="the value written back")
         self.assertEqual(program.ini_value("フォルダ", "カスタム1"), "")
         self.assertIsNone(program.ini_value("フォルダ", "カスタム2"))
         self.assertTrue(program.alive())
