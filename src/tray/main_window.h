@@ -18,8 +18,6 @@ enum class MainState { Starting, Resident, AboutOnly, Ended };
 inline constexpr std::int32_t kRightButtonDown = 516;  // pops up the folder menu
 inline constexpr std::int32_t kLeftButtonDown = 513;   // pops up the settings menu
 
-enum class TrayMenu { Folder, Settings };
-
 class MainWindow {
  public:
   MainWindow(AppContext app, Ports ports);
