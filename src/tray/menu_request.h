@@ -20,8 +20,9 @@ std::uintptr_t MenuRequestCode(TrayMenu request);
 std::optional<TrayMenu> MenuRequestFromCode(std::uintptr_t code);
 
 // A running instance that holds the lock but has not opened its channel yet is still
-// starting; it gets this long to open it.
-inline constexpr std::uint32_t kHandOverBudgetMs = 3000;
+// starting; it gets this long to open it. Several starts at once on a loaded machine (a
+// shortcut pressed again while the program comes up) can take seconds each.
+inline constexpr std::uint32_t kHandOverBudgetMs = 10000;
 
 // What a start with a request does before anything else: hands the request to the running
 // instance (true: this process ends, having counted and written nothing), or claims the

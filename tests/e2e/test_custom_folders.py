@@ -39,7 +39,14 @@ class CustomFoldersTest(E2ECase):
         if not BUILD.wine:
             self.display.type_text(str(folder))
             return
+        def settled():
+            # A folder with many entries (/tmp, beside other tests) opens slowly on a loaded
+            # machine: letters typed before it has are searched in the wrong folder.
+            time.sleep(0.3)
+            self.settle("picker-tree")
+
         self.display.keys("Home", "Down", "Right")  # the desktop, then "/", opened
+        settled()
         parts = folder.parts[1:]
         for i, part in enumerate(parts):
             last = i == len(parts) - 1
@@ -47,13 +54,14 @@ class CustomFoldersTest(E2ECase):
                 self.assertTrue(last and [p.name for p in folder.parent.iterdir()] == [part],
                                 f"{folder}: the tree can only reach {part} as an only child")
                 self.display.keys("Right")
+                settled()
                 continue
             time.sleep(SEARCH_PAUSE)
             self.display.type_text(part)
+            settled()
             if not last:
-                time.sleep(0.3)
                 self.display.keys("Right")
-        time.sleep(0.3)
+                settled()
 
     def pick(self, program, n, folder, name=None):
         window = self.open_picker(n)
@@ -178,6 +186,9 @@ class CustomFoldersTest(E2ECase):
         self.display.keys("Escape")
         harness.wait_for(lambda: not self.display.visible_windows(PICKER_WINDOW),
                          timeout=15, what="the picker to close")
+        # The cancel writes the old value back just after the picker's window goes.
+        harness.wait_for(lambda: program.ini_value("フォルダ", "カスタム1") is not None,
+                         what="the value written back")
         self.assertEqual(program.ini_value("フォルダ", "カスタム1"), "")
         self.assertIsNone(program.ini_value("フォルダ", "カスタム2"))
         self.assertTrue(program.alive())

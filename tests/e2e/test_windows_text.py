@@ -133,7 +133,9 @@ class WindowsTextTest(E2ECase):
         opens = harness.wait_for(program.opens, what="the open request")
         self.assertEqual([o.kind for o in opens], ["default"])
         self.assertTrue(value.startswith(opens[0].target), opens)
-        self.assertIn("trace:exec:SHELL_execute retval 33", program.output())
+        # The explorer's start ends the request, and on a loaded machine it comes later.
+        harness.wait_for(lambda: "trace:exec:SHELL_execute retval 33" in program.output(),
+                         what="the request's success", timeout=30)
         self.assertEqual(stored(program, "フォルダ", "カスタム2"), value)
 
     def test_shift_jis_file_gains_a_key_and_keeps_every_other_byte(self):

@@ -48,7 +48,8 @@ TEST(HandOverMenuRequest, RunningStartingOrNoInstance) {
       {"a running instance takes it at once, the lock untouched", 1, false, true, 1, 0},
       {"no instance: this start claims the lock and becomes it", 0, true, false, 1, 0},
       {"an instance still starting answers on the fourth try", 4, false, true, 4, 300},
-      {"an instance that never answers: a plain second start", 0, false, false, 31, 3000},
+      {"an instance that never answers: a plain second start", 0, false, false,
+       static_cast<int>(kHandOverBudgetMs / 100 + 1), kHandOverBudgetMs},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
