@@ -6,6 +6,7 @@ figures to <out>/results.json and each benchmark's own output to <out>/*.log.
 
 scripts/bench builds what this needs and runs it. By hand:
   bench/report.py --linux-build build/linux --windows-exe build/windows/…/koropon-navi.exe
+--only NAME (repeatable) runs some of them: their rows replace theirs in the README's table.
 Exit status 1 when a goal is missed or a benchmark could not run.
 """
 import argparse
@@ -186,6 +187,8 @@ def wine_rows(build, exe, runs, seconds, command_runs, results):
     own = max(0, i["ours"]["wakeups"] - i["theirs"]["wakeups"])
     return [paired_row("Windows (Wine): start → icon painted", r["icon"], "ms", ref,
                        wine_tray.GOAL_TIME, 1000),
+            paired_row("Windows (Wine): start → icon painted, the reference against itself",
+                       r["noise"], "ms", "the same program", None, 1000),
             paired_row("Windows (Wine): working set 1 s after the icon", r["rss_kb"], "MiB", ref,
                        wine_tray.GOAL_MEMORY, 1 / 1024),
             Row("Windows (Wine): CPU of one folder command", f"{c['ms'][1]:.2f} ms",
@@ -266,12 +269,59 @@ CONDITIONS = (
     "(bench/minimal_win32_tray), with one wineserver and its explorer kept alive.")
 
 
-def markdown(rows, when, where):
+def markdown_row(row):
     esc = lambda v: v.replace("|", "\\|")
+    return "| " + " | ".join(esc(v) for v in row.long_cells + [row.verdict]) + " |"
+
+
+def markdown(rows, when, where):
     out = [f"Measured {when} on {where}.", "", CONDITIONS, "",
            "| " + " | ".join(HEADER) + " |", "|" + "---|" * len(HEADER)]
-    out += ["| " + " | ".join(esc(v) for v in r.long_cells + [r.verdict]) + " |" for r in rows]
+    out += [markdown_row(r) for r in rows]
     return "\n".join(out) + "\n"
+
+
+def merged_markdown(previous, rows, names, when, where):
+    """The table of an earlier run (the README's) with the rows of the benchmarks run now in
+    place of theirs, and a line that says when those were measured."""
+    fresh = {r.long_cells[0]: markdown_row(r) for r in rows}
+    note = f"Rows of: {'; '.join(names)}, measured {when} on {where}."
+    lines = previous.strip().splitlines()
+    known = {line[2:].split(" | ", 1)[0] for line in lines if line.startswith("| ")}
+    out, placed, noted = [], set(), False
+    for line in lines:
+        if line.startswith("Rows of: ") and \
+                set(line[len("Rows of: "):].split(", measured ")[0].split("; ")) == set(names):
+            continue  # the note of an earlier run of the same benchmarks
+        what = line[2:].split(" | ", 1)[0] if line.startswith("| ") else None
+        if what in fresh:
+            # A row the earlier table lacks follows the one it follows in this run.
+            order = list(fresh)
+            for w in order[order.index(what):]:
+                if w != what and w in known:
+                    break
+                out.append(fresh[w])
+                placed.add(w)
+            continue
+        if not noted and line.startswith("| " + HEADER[0] + " |"):
+            if out and out[-1] != "":
+                out.append("")
+            out += [note, ""]
+            noted = True
+        out.append(line)
+    # Rows that the earlier table did not have go at its end.
+    out += [fresh[w] for w in fresh if w not in placed]
+    out = [line for i, line in enumerate(out) if line or i == 0 or out[i - 1]]
+    return "\n".join(out) + "\n"
+
+
+def readme_table():
+    text = (ROOT / "README.md").read_text(encoding="utf-8")
+    return text.split("<!-- bench:begin -->", 1)[1].split("<!-- bench:end -->", 1)[0]
+
+
+# The benchmarks by the names --only takes, in the table's order.
+STEP_NAMES = ["settings", "folder-table", "feel", "command", "size", "idle", "exe", "wine"]
 
 
 def main():
@@ -282,6 +332,10 @@ def main():
     parser.add_argument("--startup-runs", type=int, default=20)
     parser.add_argument("--command-runs", type=int, default=20)
     parser.add_argument("--idle-seconds", type=float, default=30)
+    parser.add_argument("--only", action="append", choices=STEP_NAMES, metavar="NAME",
+                        help="run only this benchmark (repeatable): its rows replace theirs in "
+                             "the README's table, the other rows stay; one of "
+                             + ", ".join(STEP_NAMES))
     args = parser.parse_args()
     build, out = args.linux_build.resolve(), args.out.resolve()
     out.mkdir(parents=True, exist_ok=True)
@@ -289,25 +343,28 @@ def main():
     where = machine()
     results = {"date": when, "machine": where}
 
-    steps = [
-        ("settings engine", "≤ 3× / ≤ 4×", lambda: settings_rows(build, out, results)),
-        ("folder table", "< 1 ms", lambda: folder_table_rows(build, out, results)),
-        ("start to icon and menu painted, memory", "≤ 1.00×, ≤ 1.05×",
-         lambda: feel_rows(build, args.startup_runs, results)),
-        ("CPU during one folder command", "< 2 %",
-         lambda: command_rows(build, args.command_runs, results)),
-        ("input size: 50 MB settings, 100k files", "≤ 3×, ≤ 2×, ≤ 1.1×",
-         lambda: size_rows(build, args.startup_runs, results)),
-        (f"idle {args.idle_seconds:g} s", "0 timer wake-ups",
-         lambda: idle_rows(build, args.idle_seconds, results)),
-        ("Windows .exe", "< 1 MB, only DLLs of Windows",
-         lambda: exe_rows(args.windows_exe, results)),
-        ("Windows build under Wine", "≤ 1.00×, ≤ 1.05×",
-         lambda: wine_rows(build, args.windows_exe.resolve(), args.startup_runs,
-                           args.idle_seconds, args.command_runs, results)),
-    ]
+    steps = {
+        "settings": ("settings engine", "≤ 3× / ≤ 4×", lambda: settings_rows(build, out, results)),
+        "folder-table": ("folder table", "< 1 ms",
+                         lambda: folder_table_rows(build, out, results)),
+        "feel": ("start to icon and menu painted, memory", "≤ 1.00×, ≤ 1.05×",
+                 lambda: feel_rows(build, args.startup_runs, results)),
+        "command": ("CPU during one folder command", "< 2 %",
+                    lambda: command_rows(build, args.command_runs, results)),
+        "size": ("input size: 50 MB settings, 100k files", "≤ 3×, ≤ 2×, ≤ 1.1×",
+                 lambda: size_rows(build, args.startup_runs, results)),
+        "idle": (f"idle {args.idle_seconds:g} s", "0 timer wake-ups",
+                 lambda: idle_rows(build, args.idle_seconds, results)),
+        "exe": ("Windows .exe", "< 1 MB, only DLLs of Windows",
+                lambda: exe_rows(args.windows_exe, results)),
+        "wine": ("Windows build under Wine", "≤ 1.00×, ≤ 1.05×",
+                 lambda: wine_rows(build, args.windows_exe.resolve(), args.startup_runs,
+                                   args.idle_seconds, args.command_runs, results)),
+    }
+    assert list(steps) == STEP_NAMES
+    chosen = args.only or STEP_NAMES
     rows = []
-    for name, target, step in steps:
+    for name, target, step in (steps[n] for n in STEP_NAMES if n in chosen):
         print(f"bench: {name} …", file=sys.stderr, flush=True)
         try:
             rows += step()
@@ -316,7 +373,10 @@ def main():
             rows.append(failed(name, target, f"{type(error).__name__}: {error}"))
 
     (out / "results.json").write_text(json.dumps(results, indent=2, ensure_ascii=False) + "\n")
-    (out / "report.md").write_text(markdown(rows, when, where))
+    (out / "report.md").write_text(
+        merged_markdown(readme_table(), rows, [steps[n][0] for n in STEP_NAMES if n in chosen],
+                        when, where)
+        if args.only else markdown(rows, when, where))
     print(f"\nBenchmarks, {when}, {where}\n")
     print(text_table(rows))
     missed = [r for r in rows if r.met is False]

@@ -8,7 +8,9 @@ explorer (which docks Wine's tray icons into the X tray) is kept alive between t
 Wine console program that waits on its input: without it each start would race explorer's
 own restart. Starts alternate between the two programs, which goes first changing every
 pair, and are timed to the icon painted on the screen (bench/paint_watch); the working set
-(resident set, VmRSS, of the Windows process) is read one second after. The folder command
+(resident set, VmRSS, of the Windows process) is read one second after. The reference is then
+timed against a copy of itself in as many pairs: the spread a ratio has here with no
+difference at all between the two programs. The folder command
 (copy only) is timed against its own pause, from the key that picks Windowsフォルダ to the
 normal image again; idle wake-ups are the voluntary context switches of every thread of the
 two programs left alone side by side.
@@ -21,6 +23,7 @@ import time
 from pathlib import Path
 
 import benchlib
+import builds
 import feel
 import folder_cpu
 from benchlib import harness
@@ -53,7 +56,7 @@ def voluntary_switches(pid):
 
 class WineRig:
     def __init__(self, session, exe, name):
-        self.app = harness.Program("windows", exe, session.display, session.work / name,
+        self.app = harness.Program(builds.BUILDS["windows"], exe, session.display, session.work / name,
                                    recorder=False)
         # A prefix of the benchmark's own: its wineserver is ended at the end, and tests
         # running meanwhile keep theirs.
@@ -96,6 +99,12 @@ def run(program, reference, paint_watch, runs=20, idle_seconds=30, command_runs=
                                   lambda: one_start(session, watcher, theirs, env))
             out["icon"] = feel.paired([r["icon"] for r in a], [r["icon"] for r in b])
             out["rss_kb"] = feel.paired([r["rss_kb"] for r in a], [r["rss_kb"] for r in b])
+            # The reference against a copy of itself, in the same way: how far the median of
+            # as many paired ratios strays from 1 on this machine at this time.
+            twin = WineRig(session, reference, "ref-twin")
+            a, b = feel.alternate(runs, lambda: one_start(session, watcher, twin, env),
+                                  lambda: one_start(session, watcher, theirs, env))
+            out["noise"] = feel.paired([r["icon"] for r in a], [r["icon"] for r in b])
             out["idle"] = idle(session, ours, theirs, env, idle_seconds)
             out["command"] = command(session, ours, env, command_runs)
         finally:
@@ -170,6 +179,7 @@ def main():
     r = run(program, reference, watch, runs, idle_seconds=10, command_runs=3)
     print(feel.show("wine start -> icon", r["icon"], "ms", 1000))
     print(feel.show("wine working set", r["rss_kb"], "MiB", 1 / 1024))
+    print(feel.show("wine minimal vs itself", r["noise"], "ms", 1000))
     print(f"wine idle {r['idle']['seconds']} s: ours {r['idle']['ours']}, "
           f"minimal {r['idle']['theirs']}")
     c = r["command"]

@@ -51,15 +51,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     return 0;  // the running instance pops the menu
   const ComApartment com;
 
+  // Only the tray's normal image is needed for the icon to show; the busy one, the window's
+  // large icon and the about window's copy of it load later.
   const HICON normal = LoadIconSized(instance, KOROPON_ICON_TRAY_NORMAL, SM_CXSMICON, SM_CYSMICON);
-  const HICON busy = LoadIconSized(instance, KOROPON_ICON_TRAY_BUSY, SM_CXSMICON, SM_CYSMICON);
-  const HICON window_icon = LoadIconSized(instance, KOROPON_ICON_TRAY_NORMAL, SM_CXICON, SM_CYICON);
-
-  Win32HiddenWindow window(instance, window_icon, normal);
+  Win32HiddenWindow window(instance, nullptr, normal);
   const HWND owner = window.Handle();
 
   Win32Profile profile;
-  Win32TrayIcon tray(owner, normal, busy);
+  Win32TrayIcon tray(owner, normal, [instance] {
+    return LoadIconSized(instance, KOROPON_ICON_TRAY_BUSY, SM_CXSMICON, SM_CYSMICON);
+  });
   Win32MenuHost menus(owner);
   Win32Clipboard clipboard(owner);
   Win32Shell shell(owner);
@@ -71,7 +72,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // The about window lives without owner: it keeps working after exit, and its link then
   // opens with no owner window either.
   Win32Shell detached_shell(nullptr);
-  Win32AboutWindow about_view(instance, window_icon);
+  Win32AboutWindow about_view(instance, nullptr);
   pump.SetMessageFilter([&about_view](MSG& message) { return about_view.PreTranslate(message); });
   Program program(MakeAppContext(), {{profile, tray, menus, clipboard, shell, folders, files,
                                       pump, picker, message_box, instance_lock, lifetime},
@@ -92,6 +93,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   window.SetMenuRequestHandler([&main_window](TrayMenu menu) { main_window.PopupMenu(menu); });
 
   const int exit_code = program.Run([&pump] { return pump.Run(); }, [&] {
+    // The icon is in the tray: what no one sees before the message loop runs comes now.
+    const HICON window_icon =
+        LoadIconSized(instance, KOROPON_ICON_TRAY_NORMAL, SM_CXICON, SM_CYICON);
+    window.SetIcon(window_icon);
+    about_view.SetMainIcon(window_icon);
     if (command.request) PostMenuRequest(owner, *command.request);
   });
   window.SetHandlers({});  // main_window goes first; nothing may reach it from here on

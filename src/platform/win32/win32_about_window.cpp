@@ -46,20 +46,17 @@ std::unique_ptr<Win32Surface> MakeSurface(UINT dpi) {
 
 }  // namespace
 
+// The window class, the pointer and the drawing surface are made when first needed: the
+// program is made at start, the about window seldom.
 Win32AboutWindow::Win32AboutWindow(HINSTANCE instance, HICON main_icon)
-    : instance_(instance), main_icon_(main_icon), surface_(MakeSurface(96)) {
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof(window_class);
-  window_class.lpfnWndProc = Procedure;
-  window_class.hInstance = instance_;
-  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  window_class.lpszClassName = kClassName;
-  RegisterClassExW(&window_class);  // fails harmlessly when a second object registers again
-}
+    : instance_(instance), main_icon_(main_icon) {}
 
 Win32AboutWindow::~Win32AboutWindow() { Destroy(); }
 
-Surface& Win32AboutWindow::Drawing() { return *surface_; }
+Surface& Win32AboutWindow::Drawing() {
+  if (surface_ == nullptr) surface_ = MakeSurface(96);
+  return *surface_;
+}
 
 int Win32AboutWindow::Device(int logical) const {
   return static_cast<int>(std::lround(logical * static_cast<double>(dpi_) / 96.0));
@@ -83,6 +80,14 @@ bool Win32AboutWindow::Create(const AboutContent& design, AboutEvents& events) {
   default_id_ = kCloseId;
   last_focus_ = nullptr;
   link_pressed_ = false;
+
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = Procedure;
+  window_class.hInstance = instance_;
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.lpszClassName = kClassName;
+  RegisterClassExW(&window_class);  // fails harmlessly once the class is there
 
   // No owner: the window stays when the main window goes.
   window_ =

@@ -25,6 +25,8 @@ class Win32AboutWindow final : public AboutView {
   // `main_icon` is the main window's icon (it stays the main window's); the program's own
   // icon, banners and link pointer come from the resources of `instance`.
   Win32AboutWindow(HINSTANCE instance, HICON main_icon);
+  // The main window's icon, when it loads after this object is made (before any window).
+  void SetMainIcon(HICON main_icon) { main_icon_ = main_icon; }
   ~Win32AboutWindow() override;
   Win32AboutWindow(const Win32AboutWindow&) = delete;
   Win32AboutWindow& operator=(const Win32AboutWindow&) = delete;

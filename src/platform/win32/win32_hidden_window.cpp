@@ -38,6 +38,10 @@ Win32HiddenWindow::~Win32HiddenWindow() {
   }
 }
 
+void Win32HiddenWindow::SetIcon(HICON icon) {
+  if (window_ != nullptr) SetClassLongPtrW(window_, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
+}
+
 LRESULT CALLBACK Win32HiddenWindow::WindowProcedure(HWND window, UINT message, WPARAM wparam,
                                                     LPARAM lparam) {
   if (message == WM_NCCREATE) {

@@ -30,6 +30,8 @@ class Win32HiddenWindow {
   Win32HiddenWindow& operator=(const Win32HiddenWindow&) = delete;
 
   HWND Handle() const { return window_; }
+  // The window's large icon, when it is given after the window was made.
+  void SetIcon(HICON icon);
   UINT TaskbarCreatedMessage() const { return taskbar_created_; }
   void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
   // A menu request from a start with /folders or /settings (or its own start's).

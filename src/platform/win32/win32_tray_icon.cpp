@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace koropon {
 
@@ -19,7 +20,11 @@ void CopyField(wchar_t (&field)[N], const std::u16string& text) {
 
 }  // namespace
 
-Win32TrayIcon::Win32TrayIcon(HWND window, HICON normal, HICON busy) : normal_(normal), busy_(busy) {
+Win32TrayIcon::Win32TrayIcon(HWND window, HICON normal, HICON busy)
+    : Win32TrayIcon(window, normal, [busy] { return busy; }) {}
+
+Win32TrayIcon::Win32TrayIcon(HWND window, HICON normal, std::function<HICON()> load_busy)
+    : normal_(normal), load_busy_(std::move(load_busy)) {
   record_.cbSize = sizeof(record_);
   record_.hWnd = window;
   record_.uID = kIconId;
@@ -74,8 +79,13 @@ bool Win32TrayIcon::Send(DWORD message, bool balloon) {
   return Shell_NotifyIconW(message, &record_) != FALSE;
 }
 
-HICON Win32TrayIcon::IconFor(TrayImage image) const {
-  return image == TrayImage::Busy ? busy_ : normal_;
+HICON Win32TrayIcon::IconFor(TrayImage image) {
+  if (image != TrayImage::Busy) return normal_;
+  if (load_busy_) {
+    busy_ = load_busy_();
+    load_busy_ = nullptr;
+  }
+  return busy_;
 }
 
 }  // namespace koropon

@@ -1,5 +1,6 @@
 #pragma once
 // The notification-area icon through Shell_NotifyIconW.
+#include <functional>
 #include <string>
 
 #include "platform/tray_icon.h"
@@ -16,6 +17,9 @@ class Win32TrayIcon : public TrayIcon {
 
   // `window` receives the notifications. The icons stay the caller's.
   Win32TrayIcon(HWND window, HICON normal, HICON busy);
+  // The busy image is only needed at the first folder command: `load_busy` gives it then,
+  // once, so that loading it does not delay the icon at start.
+  Win32TrayIcon(HWND window, HICON normal, std::function<HICON()> load_busy);
   ~Win32TrayIcon() override;
   Win32TrayIcon(const Win32TrayIcon&) = delete;
   Win32TrayIcon& operator=(const Win32TrayIcon&) = delete;
@@ -36,11 +40,12 @@ class Win32TrayIcon : public TrayIcon {
 
  private:
   bool Send(DWORD message, bool balloon = false);
-  HICON IconFor(TrayImage image) const;
+  HICON IconFor(TrayImage image);
 
   NOTIFYICONDATAW record_{};
   HICON normal_;
-  HICON busy_;
+  HICON busy_ = nullptr;
+  std::function<HICON()> load_busy_;  // empty once the busy image is there
   DWORD last_message_ = NIM_DELETE;
   bool wanted_ = false;  // between Add and Delete, whether or not the shell took the icon
 };
