@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "about/about_view.h"
-#include "about/drow_text.h"
+#include "about/rainbow_title.h"
 #include "platform/surface.h"
 
 namespace koropon {
@@ -82,8 +82,8 @@ inline constexpr std::int32_t kClientHeight = 203;
 inline constexpr std::int32_t kDesignLeft = 277;
 inline constexpr std::int32_t kDesignTop = 223;
 
-// The title: DrowTextL's arguments, the pen width of its underline and the draw mode the
-// surface has before the first title.
+// The title: where and how large it is drawn, the pen width of its underline and the draw
+// mode the surface has before the first title.
 inline constexpr std::int32_t kTitleX = 45;
 inline constexpr std::int32_t kTitleY = 0;
 inline constexpr FixedPoint4 kTitleSize = FixedPoint4::Whole(25);

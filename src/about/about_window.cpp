@@ -4,7 +4,7 @@
 
 #include "about/about_layout.h"
 #include "about/about_texts.h"
-#include "about/drow_text.h"
+#include "about/rainbow_title.h"
 #include "app_version.h"
 
 namespace koropon {
@@ -53,9 +53,8 @@ void AboutWindow::LoadStep() {
   // The event pass may have closed the window; there is nothing left to draw on then.
   if (state_ != AboutState::Open) return;
 
-  std::int32_t setposX = about_layout::kTitleX;
-  DrowTextL(ports_.view.Drawing(), generator_, TitleText(setup_.app_title), setposX,
-            about_layout::kTitleY, about_layout::kTitleSize);
+  DrawRainbowTitle(ports_.view.Drawing(), generator_, TitleText(setup_.app_title),
+                   about_layout::kTitleX, about_layout::kTitleY, about_layout::kTitleSize);
 
   // Once exit has unloaded the main window its icon is no longer there to copy; the
   // program's resources hold the same picture, and reading them loads nothing again.

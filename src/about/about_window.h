@@ -5,7 +5,7 @@
 #include <string>
 
 #include "about/about_view.h"
-#include "about/random_between.h"
+#include "about/random_generator.h"
 #include "platform/about_host.h"
 #include "platform/event_pump.h"
 #include "platform/shell.h"

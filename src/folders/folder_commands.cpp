@@ -1,5 +1,6 @@
 #include "folders/folder_commands.h"
 
+#include "folders/clipboard_rule.h"
 #include "folders/open_target.h"
 #include "folders/pause.h"
 #include "platform/log.h"
@@ -37,17 +38,6 @@ std::u16string RefusalMessage(const std::u16string& path, FolderAnswer answer) {
   if (path.empty()) return kNoFolderMessage;
   return std::u16string(answer == FolderAnswer::NoAnswer ? kNoAnswerMessage : kNotFoundMessage) +
          u"\n" + Shortened(path, kNotifiedPathLimit);
-}
-
-std::u16string ClipboardFolder(const std::u16string& clipboard_text, char16_t separator) {
-  std::u16string text;
-  text.reserve(clipboard_text.size());
-  for (char16_t c : clipboard_text)
-    if (c != u'"') text.push_back(c);
-  // A dot after the last separator marks the last segment as a file name.
-  const auto p = static_cast<std::size_t>(FindLast(text, std::u16string(1, separator)));
-  if (text.find(u'.', p) != std::u16string::npos) return ParentPath(text, separator);
-  return text;
 }
 
 // The folder table: the paths of the folder menu's entries, built afresh for every click.

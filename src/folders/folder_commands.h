@@ -20,9 +20,6 @@ struct OptionMarks {
   bool always_open = false;  // いつでもフォルダを開く
 };
 
-// The clipboard entry: the folder of the path on the clipboard.
-std::u16string ClipboardFolder(const std::u16string& clipboard_text, char16_t separator);
-
 // The notification for a folder the open check refused: the reason and the path (its first
 // 120 characters), or that there was no folder at all.
 std::u16string RefusalMessage(const std::u16string& path, FolderAnswer answer);

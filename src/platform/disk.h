@@ -22,6 +22,18 @@ class Disk {
   static constexpr Handle kNoHandle = -1;
   enum class Opened { Read, Missing, Refused };
 
+  // A file read whole for an update.
+  struct FileContent {
+    Opened opened = Opened::Missing;
+    std::string bytes;  // empty unless Read
+    FileFacts facts;    // the file opened, when Read
+  };
+  // A file made by Create.
+  struct Created {
+    Handle file = kNoHandle;  // kNoHandle when it failed
+    bool exists = false;      // it failed because the name was taken
+  };
+
   virtual ~Disk() = default;
 
   // What `path` itself is: a link is not followed.
@@ -33,14 +45,12 @@ class Disk {
 
   // Reads an existing file whole through a handle opened for reading and writing, never
   // through a link and never waiting (a FIFO or a device is refused, not opened for a
-  // blocking read). `facts` describe the file opened.
-  virtual Opened ReadForUpdate(const std::string& path, std::string& content,
-                               FileFacts& facts) = 0;
+  // blocking read).
+  virtual FileContent ReadForUpdate(const std::string& path) = 0;
 
   // Creates `path`, which must not exist yet, for writing with the permission bits `mode`
-  // (the process's umask applies). kNoHandle when it failed; `exists` tells that the name
-  // was taken.
-  virtual Handle Create(const std::string& path, std::uint32_t mode, bool& exists) = 0;
+  // (the process's umask applies).
+  virtual Created Create(const std::string& path, std::uint32_t mode) = 0;
   virtual bool Write(Handle file, std::string_view bytes) = 0;
   // Gives the open file the owner, group and permission bits of `like`.
   virtual bool Adopt(Handle file, const FileFacts& like) = 0;

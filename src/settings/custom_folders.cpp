@@ -30,9 +30,9 @@ std::optional<std::u16string> CustomFolders::Choose(int n) {
   return store_.WriteIniString(kSectionFolders, key, chosen, kNormalIni);
 }
 
-void ToggleOption(SettingsStore& store, bool& mark, const std::u16string& key) {
-  mark = !mark;
-  store.WriteIniBoolean(kSectionFolders, key, mark, kNormalIni);
+bool ToggleOption(SettingsStore& store, bool mark, const std::u16string& key) {
+  store.WriteIniBoolean(kSectionFolders, key, !mark, kNormalIni);
+  return !mark;
 }
 
 }  // namespace koropon

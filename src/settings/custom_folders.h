@@ -32,8 +32,8 @@ class CustomFolders {
   bool picker_open_ = false;
 };
 
-// An option toggle: turns `mark` over and stores its new state under `key` in the section
-// フォルダ. The mark keeps its new state even when the file cannot be written.
-void ToggleOption(SettingsStore& store, bool& mark, const std::u16string& key);
+// An option toggle: stores the opposite of `mark` under `key` in the section フォルダ and
+// returns it, the mark's new state, even when the file cannot be written.
+bool ToggleOption(SettingsStore& store, bool mark, const std::u16string& key);
 
 }  // namespace koropon

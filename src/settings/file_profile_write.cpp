@@ -93,16 +93,16 @@ bool FileProfile::WriteString(const std::u16string& section, const std::u16strin
 
   // Read through a handle opened for writing: the system says now whether the file may be
   // written, before anything is made beside it.
-  std::string content;
-  FileFacts old;
-  const Disk::Opened opened = disk_.ReadForUpdate(*target, content, old);
+  const Disk::FileContent read = disk_.ReadForUpdate(*target);
+  const Disk::Opened opened = read.opened;
+  const FileFacts& old = read.facts;
   if (opened == Disk::Opened::Refused) return false;
   // Only the settings file's own name is created; a link's target must still be there.
   if (opened == Disk::Opened::Missing && *target != path) return false;
   if (opened == Disk::Opened::Read && *target != path && old.owner != disk_.User()) return false;
 
   std::optional<std::string> updated =
-      engine_.Set(content, ToUtf8(section), ToUtf8(key), ToUtf8(value));
+      engine_.Set(read.bytes, ToUtf8(section), ToUtf8(key), ToUtf8(value));
   if (!updated) return false;
   // Leftovers free their names before this writer takes one.
   SweepStaleTemps(*target, file);
@@ -120,9 +120,10 @@ bool FileProfile::Replace(const std::string& target, const std::string& content,
   Disk::Handle out = Disk::kNoHandle;
   for (int slot = 0; slot < kTempSlots && out == Disk::kNoHandle; ++slot) {
     temp = (folder == "/" ? "" : folder) + "/" + TempName(Leaf(target), slot);
-    bool exists = false;
-    out = disk_.Create(temp, old != nullptr ? kPrivateMode : kNewFileMode, exists);
-    if (out == Disk::kNoHandle && !exists) return false;
+    const Disk::Created created =
+        disk_.Create(temp, old != nullptr ? kPrivateMode : kNewFileMode);
+    out = created.file;
+    if (out == Disk::kNoHandle && !created.exists) return false;
   }
   if (out == Disk::kNoHandle) return false;
   // The old owner, group and permissions before any byte is written, so the text is never

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tray/menu_request.h"
+#include "tray/menu_model.h"
 
 namespace koropon {
 

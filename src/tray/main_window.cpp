@@ -143,7 +143,7 @@ void MainWindow::ChooseCustomFolder(std::int16_t index) {
 
 void MainWindow::Toggle(const char16_t* entry_name, const char16_t* key) {
   if (MenuEntry* entry = FindEntry(settings_menu_, entry_name))
-    ToggleOption(store_, entry->checked, key);
+    entry->checked = ToggleOption(store_, entry->checked, key);
 }
 
 void MainWindow::Unload() {

@@ -18,8 +18,6 @@ enum class MainState { Starting, Resident, AboutOnly, Ended };
 inline constexpr std::int32_t kRightButtonDown = 516;  // pops up the folder menu
 inline constexpr std::int32_t kLeftButtonDown = 513;   // pops up the settings menu
 
-enum class TrayMenu { Folder, Settings };
-
 // When the load step counts the launch: within it, or once the build has shown its icon
 // (a large settings file is rewritten whole, and that need not hold the icon back).
 enum class LaunchCount { AtLoad, Later };

@@ -24,6 +24,9 @@ struct Menu {
   std::vector<MenuEntry> entries;
 };
 
+// Which of the two menus: the folder menu or the settings menu.
+enum class TrayMenu { Folder, Settings };
+
 struct MenuChoice {
   std::u16string name;
   std::optional<std::int16_t> index;

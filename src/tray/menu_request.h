@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "tray/main_window.h"
+#include "tray/menu_model.h"
 
 namespace koropon {
 

@@ -4,7 +4,7 @@
 // drawing against.
 #include <cstdint>
 
-#include "about/drow_text.h"
+#include "platform/surface.h"
 
 namespace koropon::testing {
 

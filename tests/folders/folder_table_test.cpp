@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fakes/test_program.h"
+#include "folders/clipboard_rule.h"
 #include "folders/folder_commands.h"
 
 namespace koropon {

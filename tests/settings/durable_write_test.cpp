@@ -27,13 +27,13 @@ class StepDisk final : public Disk {
   FileFacts Facts(const std::string& path) override { return real_.Facts(path); }
   std::string RealPath(const std::string& path) override { return real_.RealPath(path); }
   std::uint32_t User() override { return real_.User(); }
-  Opened ReadForUpdate(const std::string& path, std::string& content, FileFacts& facts) override {
-    if (Step("read")) return Opened::Refused;
-    return real_.ReadForUpdate(path, content, facts);
+  FileContent ReadForUpdate(const std::string& path) override {
+    if (Step("read")) return {Opened::Refused, {}, {}};
+    return real_.ReadForUpdate(path);
   }
-  Handle Create(const std::string& path, std::uint32_t mode, bool& exists) override {
-    exists = false;
-    return Step("create") ? kNoHandle : real_.Create(path, mode, exists);
+  Created Create(const std::string& path, std::uint32_t mode) override {
+    if (Step("create")) return {};
+    return real_.Create(path, mode);
   }
   bool Write(Handle file, std::string_view bytes) override {
     return !Step("write") && real_.Write(file, bytes);

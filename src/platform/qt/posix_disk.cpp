@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <utility>
 
 namespace koropon {
 
@@ -43,20 +44,18 @@ std::string PosixDisk::RealPath(const std::string& path) {
 
 std::uint32_t PosixDisk::User() { return geteuid(); }
 
-Disk::Opened PosixDisk::ReadForUpdate(const std::string& path, std::string& content,
-                                      FileFacts& facts) {
-  content.clear();
+Disk::FileContent PosixDisk::ReadForUpdate(const std::string& path) {
   // O_NONBLOCK: a FIFO put in the file's place opens at once instead of waiting for a
   // writer, and is refused below. O_NOFOLLOW: a link put there since it was looked at is
   // refused too.
   const int file = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-  if (file < 0) return errno == ENOENT ? Opened::Missing : Opened::Refused;
+  if (file < 0) return {errno == ENOENT ? Opened::Missing : Opened::Refused, {}, {}};
   struct stat status {};
   if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(file);
-    return Opened::Refused;
+    return {Opened::Refused, {}, {}};
   }
-  facts = FromStat(status);
+  std::string content;
   content.resize(static_cast<std::size_t>(status.st_size));
   std::size_t got = 0;
   bool ok = true;
@@ -68,16 +67,17 @@ Disk::Opened PosixDisk::ReadForUpdate(const std::string& path, std::string& cont
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  content.resize(got);
   close(file);
-  return ok ? Opened::Read : Opened::Refused;
+  if (!ok) return {Opened::Refused, {}, {}};
+  content.resize(got);
+  return {Opened::Read, std::move(content), FromStat(status)};
 }
 
-Disk::Handle PosixDisk::Create(const std::string& path, std::uint32_t mode, bool& exists) {
+Disk::Created PosixDisk::Create(const std::string& path, std::uint32_t mode) {
   const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         static_cast<mode_t>(mode));
-  exists = file < 0 && errno == EEXIST;
-  return file < 0 ? kNoHandle : file;
+  if (file < 0) return {kNoHandle, errno == EEXIST};
+  return {file, false};
 }
 
 bool PosixDisk::Write(Handle file, std::string_view bytes) {

@@ -10,8 +10,8 @@ class PosixDisk final : public Disk {
   FileFacts Facts(const std::string& path) override;
   std::string RealPath(const std::string& path) override;
   std::uint32_t User() override;
-  Opened ReadForUpdate(const std::string& path, std::string& content, FileFacts& facts) override;
-  Handle Create(const std::string& path, std::uint32_t mode, bool& exists) override;
+  FileContent ReadForUpdate(const std::string& path) override;
+  Created Create(const std::string& path, std::uint32_t mode) override;
   bool Write(Handle file, std::string_view bytes) override;
   bool Adopt(Handle file, const FileFacts& like) override;
   bool Sync(Handle file) override;

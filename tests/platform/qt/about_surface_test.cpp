@@ -11,7 +11,7 @@
 #include "about/about_layout.h"
 #include "about/draw_mode_table.h"
 #include "about/ink_bounds.h"
-#include "about/drow_text.h"
+#include "about/rainbow_title.h"
 #include "platform/qt/qt_surface.h"
 
 namespace koropon {
@@ -106,8 +106,7 @@ TEST(QtSurface, TitleDrawingThenClearAndAnotherRatio) {
   const QColor background(0xF0, 0xF0, 0xF0);
   QtSurface surface(406, 203, 1, QApplication::font(), 3, background);
   RandomGenerator generator(SystemSeedClock());
-  std::int32_t x = 45;
-  DrowTextL(surface, generator, u"♪ころぽんナビ♪", x, 0, FixedPoint4::Whole(25));
+  DrawRainbowTitle(surface, generator, u"♪ころぽんナビ♪", 45, 0, FixedPoint4::Whole(25));
   int changed = 0;
   for (int y = 0; y < 40; ++y)
     for (int px = 0; px < 406; ++px) changed += QColor(surface.Image().pixel(px, y)) != background;

@@ -8,7 +8,7 @@
 #include "about/about_layout.h"
 #include "about/draw_mode_table.h"
 #include "about/ink_bounds.h"
-#include "about/drow_text.h"
+#include "about/rainbow_title.h"
 #include "platform/win32/win32_about_paint.h"
 #include "platform/win32/win32_surface.h"
 
@@ -110,8 +110,7 @@ TEST(Win32Surface, TitleDrawingThenClear) {
   const COLORREF background = RGB(0xF0, 0xF0, 0xF0);
   Win32Surface surface(406, 203, 96, AboutDefaultFace(), 3, background);
   RandomGenerator generator(SystemSeedClock());
-  std::int32_t x = 45;
-  DrowTextL(surface, generator, u"♪ころぽんナビ♪", x, 0, FixedPoint4::Whole(25));
+  DrawRainbowTitle(surface, generator, u"♪ころぽんナビ♪", 45, 0, FixedPoint4::Whole(25));
   int changed = 0;
   for (int y = 0; y < 40; ++y)
     for (int px = 0; px < 406; ++px) changed += PixelOf(surface, px, y) != background ? 1 : 0;

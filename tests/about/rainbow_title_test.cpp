@@ -1,4 +1,4 @@
-#include "about/drow_text.h"
+#include "about/rainbow_title.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,13 @@ SeedClock FrozenClock() {
   return [] { return std::uint64_t{1234}; };
 }
 
-TEST(DrowTextL, PlacesEveryCharacterInItsCellAndTheLineUnderThem) {
+TEST(RainbowTitle, PlacesEveryCharacterInItsCellAndTheLineUnderThem) {
   struct Row {
     const char* name;
     std::u16string text;
     std::int32_t x, y;
     FixedPoint4 size;
-    double line_y;  // setposY + Size + 8
+    double line_y;  // y + size + 8
   };
   const Row rows[] = {
       {"the about window's title", u"♪ころぽんナビ♪", 45, 0, FixedPoint4::Whole(25), 33},
@@ -39,10 +39,9 @@ TEST(DrowTextL, PlacesEveryCharacterInItsCellAndTheLineUnderThem) {
     SCOPED_TRACE(row.name);
     FakeSurface surface;
     RandomGenerator generator(FrozenClock());
-    std::int32_t x = row.x;
-    DrowTextL(surface, generator, row.text, x, row.y, row.size);
+    const std::int32_t x = DrawRainbowTitle(surface, generator, row.text, row.x, row.y, row.size);
 
-    EXPECT_EQ(x, row.x - 30) << "the caller's x is lowered by exactly 30";
+    EXPECT_EQ(x, row.x - 30) << "the returned x is lowered by exactly 30";
     const auto positions = surface.Of(Kind::Position);
     const auto characters = surface.Of(Kind::Character);
     const auto sizes = surface.Of(Kind::FontSize);
@@ -71,11 +70,10 @@ TEST(DrowTextL, PlacesEveryCharacterInItsCellAndTheLineUnderThem) {
   }
 }
 
-TEST(DrowTextL, SetsPositionColourAndSizeBeforeEachCharacter) {
+TEST(RainbowTitle, SetsPositionColourAndSizeBeforeEachCharacter) {
   FakeSurface surface;
   RandomGenerator generator(FrozenClock());
-  std::int32_t x = 45;
-  DrowTextL(surface, generator, u"ab", x, 0, FixedPoint4::Whole(25));
+  DrawRainbowTitle(surface, generator, u"ab", 45, 0, FixedPoint4::Whole(25));
   const Kind expected[] = {Kind::Position, Kind::Color, Kind::FontSize, Kind::Character,
                            Kind::Position, Kind::Color, Kind::FontSize, Kind::Character,
                            Kind::Mode,     Kind::Line};
@@ -84,12 +82,11 @@ TEST(DrowTextL, SetsPositionColourAndSizeBeforeEachCharacter) {
     EXPECT_EQ(surface.calls[i].kind, expected[i]) << "call " << i;
 }
 
-TEST(DrowTextL, SameArgumentsGiveTheSamePlacesAndOnlyColoursVary) {
+TEST(RainbowTitle, SameArgumentsGiveTheSamePlacesAndOnlyColoursVary) {
   FakeSurface first, second;
   RandomGenerator generator(FrozenClock());
-  std::int32_t x1 = 45, x2 = 45;
-  DrowTextL(first, generator, u"♪ころぽんナビ♪", x1, 0, FixedPoint4::Whole(25));
-  DrowTextL(second, generator, u"♪ころぽんナビ♪", x2, 0, FixedPoint4::Whole(25));
+  DrawRainbowTitle(first, generator, u"♪ころぽんナビ♪", 45, 0, FixedPoint4::Whole(25));
+  DrawRainbowTitle(second, generator, u"♪ころぽんナビ♪", 45, 0, FixedPoint4::Whole(25));
   ASSERT_EQ(first.calls.size(), second.calls.size());
   bool some_colour_differs = false;
   for (std::size_t i = 0; i < first.calls.size(); ++i) {
@@ -108,7 +105,7 @@ TEST(DrowTextL, SameArgumentsGiveTheSamePlacesAndOnlyColoursVary) {
   EXPECT_TRUE(some_colour_differs);
 }
 
-TEST(DrowTextL, ColoursAreNeverZeroAndEveryDrawModeButNopOccurs) {
+TEST(RainbowTitle, ColoursAreNeverZeroAndEveryDrawModeButNopOccurs) {
   struct Row {
     const char* name;
     SeedClock clock;
@@ -126,8 +123,7 @@ TEST(DrowTextL, ColoursAreNeverZeroAndEveryDrawModeButNopOccurs) {
     std::set<int> reds;
     for (int call = 0; call < 600; ++call) {
       FakeSurface surface;
-      std::int32_t x = 45;
-      DrowTextL(surface, generator, u"♪ころぽんナビ♪", x, 0, FixedPoint4::Whole(25));
+      DrawRainbowTitle(surface, generator, u"♪ころぽんナビ♪", 45, 0, FixedPoint4::Whole(25));
       for (const auto& c : surface.Of(Kind::Color)) {
         ASSERT_GE(c.color.red, 1);
         ASSERT_GE(c.color.green, 1);
@@ -146,12 +142,12 @@ TEST(DrowTextL, ColoursAreNeverZeroAndEveryDrawModeButNopOccurs) {
   }
 }
 
-TEST(DrowTextL, CallersXStopsAtTheEndOfItsRange) {
+TEST(RainbowTitle, ReturnedXStopsAtTheEndOfItsRange) {
   FakeSurface surface;
   RandomGenerator generator(FrozenClock());
   const std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
-  std::int32_t x = lowest + 10;
-  DrowTextL(surface, generator, u"a", x, 0, FixedPoint4::Whole(25));
+  const std::int32_t x =
+      DrawRainbowTitle(surface, generator, u"a", lowest + 10, 0, FixedPoint4::Whole(25));
   EXPECT_EQ(x, lowest);
   // The drawing itself keeps the pitch.
   ASSERT_EQ(surface.Of(Kind::Position).size(), 1u);
