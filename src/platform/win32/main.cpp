@@ -92,7 +92,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   });
   window.SetMenuRequestHandler([&main_window](TrayMenu menu) { main_window.PopupMenu(menu); });
 
+  // The launch count rewrites the settings file: the tray's process draws the icon
+  // meanwhile.
+  program.CountLaunchWhenShown();
   const int exit_code = program.Run([&pump] { return pump.Run(); }, [&] {
+    program.IconShown();
     // The icon is in the tray: what no one sees before the message loop runs comes now.
     const HICON window_icon =
         LoadIconSized(instance, KOROPON_ICON_TRAY_NORMAL, SM_CXICON, SM_CYICON);
