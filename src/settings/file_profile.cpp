@@ -134,4 +134,153 @@ std::u16string FileProfile::ReadString(const std::u16string& section, const std:
   return value ? FromUtf8(*value) : std::u16string();
 }
 
+// --- The write path: where the file goes, and the replace that a crash, a full disk or a
+// power loss cannot leave half done.
+namespace {
+
+constexpr std::string_view kTempSuffix = ".tmp";
+// A writer's temporary file takes the first free one of a few fixed names, so that the
+// leftovers of killed writers are found by name, without listing a folder that may hold
+// many thousands of other files.
+constexpr int kTempSlots = 8;
+constexpr std::uint32_t kNewFileMode = 0666;  // less the umask, as any new file
+constexpr std::uint32_t kPrivateMode = 0600;  // until the old file's bits are given
+
+// ".<name>.<slot>.tmp": hidden, beside the settings file, and recognisable as this file's
+// own when a killed writer left it behind.
+std::string TempName(const std::string& leaf, int slot) {
+  return "." + leaf + "." + std::to_string(slot) + std::string(kTempSuffix);
+}
+
+std::string Folder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Leaf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool Inside(const std::string& path, const std::string& folder) {
+  if (folder.empty()) return false;
+  const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+  return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> FileProfile::WriteTarget(const std::string& path) {
+  auto refuse = [&](const std::string& why) -> std::optional<std::string> {
+    const std::string line = "koropon-navi: settings not written: " + path + " " + why;
+    if (warn_) {
+      warn_(line);
+    } else {
+      std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    return std::nullopt;
+  };
+  const FileFacts facts = disk_.Facts(path);
+  switch (facts.kind) {
+    case FileFacts::Kind::Missing:
+    case FileFacts::Kind::Regular:
+      return path;
+    case FileFacts::Kind::Unknown:
+      return std::nullopt;  // its folder cannot be read: the write fails like any other
+    case FileFacts::Kind::Directory:
+    case FileFacts::Kind::Other:
+      return refuse("is not a regular file");
+    case FileFacts::Kind::Link:
+      break;
+  }
+  // A link: written through only where that cannot be turned against the user or the
+  // system (a link planted towards /etc/passwd, a dangling one creating a file elsewhere).
+  const std::string target = disk_.RealPath(path);
+  if (target.empty()) return refuse("is a symbolic link that leads nowhere");
+  const FileFacts real = disk_.Facts(target);
+  if (real.kind != FileFacts::Kind::Regular)
+    return refuse("is a symbolic link to " + target + ", which is not a regular file");
+  const std::uint32_t user = disk_.User();
+  if (real.owner != user)
+    return refuse("is a symbolic link to " + target + ", which belongs to another user");
+  if (user == 0 && !Inside(target, disk_.RealPath(Folder(path))))
+    return refuse("is a symbolic link to " + target +
+                  " outside the settings folder, and the program runs as root");
+  return target;
+}
+
+bool FileProfile::WriteString(const std::u16string& section, const std::u16string& key,
+                              const std::u16string& value, const std::u16string& file) {
+  const std::string path = ToUtf8(file);
+  const std::optional<std::string> target = WriteTarget(path);
+  if (!target) return false;
+
+  // Read through a handle opened for writing: the system says now whether the file may be
+  // written, before anything is made beside it.
+  const Disk::FileContent read = disk_.ReadForUpdate(*target);
+  const Disk::Opened opened = read.opened;
+  const FileFacts& old = read.facts;
+  if (opened == Disk::Opened::Refused) return false;
+  // Only the settings file's own name is created; a link's target must still be there.
+  if (opened == Disk::Opened::Missing && *target != path) return false;
+  if (opened == Disk::Opened::Read && *target != path && old.owner != disk_.User()) return false;
+
+  std::optional<std::string> updated =
+      engine_.Set(read.bytes, ToUtf8(section), ToUtf8(key), ToUtf8(value));
+  if (!updated) return false;
+  // Leftovers free their names before this writer takes one.
+  SweepStaleTemps(*target, file);
+  if (!Replace(*target, *updated, opened == Disk::Opened::Read ? &old : nullptr)) return false;
+  // The file now holds exactly what was written: the next read need not read it back.
+  if (const std::optional<Stamp> stamp = StampOf(file)) KeepWritten(file, *stamp, *updated);
+  return true;
+}
+
+bool FileProfile::Replace(const std::string& target, const std::string& content,
+                          const FileFacts* old) {
+  // Exclusive creation makes the name this writer's own, however many write at once.
+  const std::string folder = Folder(target);
+  std::string temp;
+  Disk::Handle out = Disk::kNoHandle;
+  for (int slot = 0; slot < kTempSlots && out == Disk::kNoHandle; ++slot) {
+    temp = (folder == "/" ? "" : folder) + "/" + TempName(Leaf(target), slot);
+    const Disk::Created created =
+        disk_.Create(temp, old != nullptr ? kPrivateMode : kNewFileMode);
+    out = created.file;
+    if (out == Disk::kNoHandle && !created.exists) return false;
+  }
+  if (out == Disk::kNoHandle) return false;
+  // The old owner, group and permissions before any byte is written, so the text is never
+  // readable by more users than the old file allowed. The data reaches the disk before the
+  // rename: otherwise a power loss may leave the new name on an empty file.
+  bool ok = (old == nullptr || disk_.Adopt(out, *old)) && disk_.Write(out, content) &&
+            disk_.Sync(out);
+  ok = disk_.Close(out) && ok;
+  std::error_code error;
+  ok = ok && fs::file_size(ToPath(temp), error) == content.size() && !error;
+  if (!ok || !disk_.Rename(temp, target)) {
+    disk_.Remove(temp);
+    return false;
+  }
+  // The rename itself is on the disk only once its folder is. If that fails the new text
+  // is in place but not yet safe; the write counts as failed, and what the file holds is
+  // what the caller reads back.
+  return disk_.SyncFolder(folder);
+}
+
+void FileProfile::SweepStaleTemps(const std::string& target, const std::u16string& file) {
+  if (!swept_.insert(file).second) return;
+  // Leftovers of writers killed before their rename, old enough to be no one's now.
+  const std::string folder = Folder(target);
+  const std::string leaf = Leaf(target);
+  const auto deadline = fs::file_time_type::clock::now() - stale_after_;
+  for (int slot = 0; slot < kTempSlots; ++slot) {
+    std::error_code ignored;
+    const fs::path leftover = ToPath((folder == "/" ? "" : folder) + "/" + TempName(leaf, slot));
+    const auto written = fs::last_write_time(leftover, ignored);
+    if (!ignored && written < deadline) fs::remove(leftover, ignored);
+  }
+}
+
 }  // namespace koropon

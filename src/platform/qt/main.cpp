@@ -17,6 +17,7 @@
 #include "platform/qt/qt_lifetime.h"
 #include "platform/qt/qt_log.h"
 #include "platform/qt/qt_menu_host.h"
+#include "platform/qt/qt_command_line.h"
 #include "platform/qt/qt_menu_service.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_shell.h"

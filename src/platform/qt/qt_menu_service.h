@@ -1,34 +1,20 @@
 #pragma once
-// Menu requests on the Linux build: the command line as main() receives it, and the session
-// bus between a second start and the running instance. The instance owns the bus name
+// Menu requests on the Linux build: the session bus between a second start and the running
+// instance. The instance owns the bus name
 // io.github.koropon_navi (the desktop file's id) with one method per menu; the methods take
 // no arguments, so nothing but the choice of menu ever reaches the program this way.
 #include <QObject>
 #include <QTimer>
 #include <functional>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "platform/menu_channel.h"
-#include "tray/command_line.h"
+#include "tray/menu_model.h"
 
 namespace koropon {
 
 inline constexpr char kMenuServiceName[] = "io.github.koropon_navi";
 inline constexpr char kMenuServicePath[] = "/io/github/koropon_navi";
 inline constexpr char kMenuServiceInterface[] = "io.github.koropon_navi.Menus";
-
-// argv without the program's own name, decoded as the system's text (UTF-8).
-std::vector<std::u16string> CommandArguments(int argc, char** argv);
-
-// A Wayland session gives no program the pointer's position, so a menu cannot pop up there.
-bool IsWaylandSession();
-
-// What a start does with a command line it cannot serve, said on stderr: the usage for one
-// it does not understand, the Wayland refusal for a request there. Nothing when the start
-// goes on. Nothing else is touched before this.
-std::optional<int> RefuseCommandLine(const CommandLine& command);
 
 // The second start's side: one method call on the session bus, answered at once.
 class QtMenuChannel final : public MenuChannel {
