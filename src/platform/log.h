@@ -13,6 +13,21 @@ namespace koropon {
 // Where the failure was seen; each build names its lines by it.
 enum class LogArea { Settings, Folders, Clipboard, Shell };
 
+// The area's name in both builds' logs: "koropon.settings" and so on.
+constexpr const char* LogAreaName(LogArea area) {
+  switch (area) {
+    case LogArea::Settings:
+      return "koropon.settings";
+    case LogArea::Folders:
+      return "koropon.folders";
+    case LogArea::Clipboard:
+      return "koropon.clipboard";
+    case LogArea::Shell:
+      break;
+  }
+  return "koropon.shell";
+}
+
 // Writes one line; called from any thread.
 using LogSink = void (*)(LogArea area, std::u16string_view line);
 

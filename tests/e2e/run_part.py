@@ -28,9 +28,11 @@ def main():
     args = parser.parse_args()
     index, count = (int(n) for n in args.shard.split("/"))
 
-    tests = sorted(flatten(unittest.defaultTestLoader.loadTestsFromName(args.module)),
-                   key=lambda t: t.id())
-    failed_imports = [t for t in tests if t.id().startswith("unittest.loader.")]
+    loaded = sorted(flatten(unittest.defaultTestLoader.loadTestsFromName(args.module)),
+                    key=lambda t: t.id())
+    # A module that does not import loads as one failing test: every part runs it.
+    failed_imports = [t for t in loaded if t.id().startswith("unittest.loader.")]
+    tests = [t for t in loaded if t not in failed_imports]
     if args.only:
         tests = [t for t in tests if any(text in t.id() for text in args.only)]
     tests = [t for t in tests if not any(text in t.id() for text in args.without)]

@@ -6,10 +6,10 @@ namespace koropon {
 
 namespace {
 
-Q_LOGGING_CATEGORY(kSettingsCategory, "koropon.settings")
-Q_LOGGING_CATEGORY(kFoldersCategory, "koropon.folders")
-Q_LOGGING_CATEGORY(kClipboardCategory, "koropon.clipboard")
-Q_LOGGING_CATEGORY(kShellCategory, "koropon.shell")
+Q_LOGGING_CATEGORY(kSettingsCategory, LogAreaName(LogArea::Settings))
+Q_LOGGING_CATEGORY(kFoldersCategory, LogAreaName(LogArea::Folders))
+Q_LOGGING_CATEGORY(kClipboardCategory, LogAreaName(LogArea::Clipboard))
+Q_LOGGING_CATEGORY(kShellCategory, LogAreaName(LogArea::Shell))
 
 }  // namespace
 
