@@ -64,6 +64,20 @@ class CustomFoldersTest(E2ECase):
                 settled()
 
     def pick(self, program, n, folder, name=None):
+        self.pick_once(program, n, folder, name)
+        # Wine's tree search now and then loses the letters typed while a crowded folder
+        # opens on a loaded machine, and another folder is chosen: the keys are typed once
+        # more. What the program stores is still checked by the caller.
+        wanted = program.native(folder)
+        if BUILD.wine and program.ini_value("フォルダ", f"カスタム{n}") != wanted:
+            self.pick_once(program, n, folder)
+            try:
+                harness.wait_for(lambda: program.ini_value("フォルダ", f"カスタム{n}") == wanted,
+                                 what=f"カスタム{n} chosen again")
+            except TimeoutError:
+                pass  # the caller's check says what the file holds
+
+    def pick_once(self, program, n, folder, name=None):
         window = self.open_picker(n)
         if name:
             self.shot(name)
