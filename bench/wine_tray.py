@@ -6,17 +6,24 @@ command and idle wake-ups.
 Both run in one display with trayer, in one Wine prefix and with one wineserver, whose
 explorer (which docks Wine's tray icons into the X tray) is kept alive between the runs by a
 Wine console program that waits on its input: without it each start would race explorer's
-own restart. Starts alternate between the two programs, which goes first changing every
-pair, and are timed to the icon painted on the screen (bench/paint_watch); the working set
-(resident set, VmRSS, of the Windows process) is read one second after. The reference is then
-timed against a copy of itself in as many pairs: the spread a ratio has here with no
-difference at all between the two programs. The folder command
+own restart. Starts are timed to the icon painted on the screen (bench/paint_watch).
+
+A start under Wine takes a hundred milliseconds or more of CPU (the loader, the X driver, the
+font list), and on a shared machine the speed of that CPU swings by half within a second, so
+single starts of one and the same program differ by a factor of two. Each paired ratio is
+therefore one of two medians: of `BLOCK` starts of each program, alternated one by one
+within the block (which goes first changes every time), so the two medians fall on the same
+second of the machine. The working set (resident set, VmRSS, of the Windows process) is
+read one second after the icon in the first start of each program in a block. The
+reference is then timed against a copy of itself in as many blocks: the spread a ratio has
+here with no difference at all between the two programs. The folder command
 (copy only) is timed against its own pause, from the key that picks Windowsフォルダ to the
 normal image again; idle wake-ups are the voluntary context switches of every thread of the
 two programs left alone side by side.
 
 Usage: bench/wine_tray.py <koropon-navi.exe> <minimal_win32_tray.exe> <paint_watch> [runs]
 """
+import statistics
 import subprocess
 import sys
 import time
@@ -32,6 +39,8 @@ ROOT = Path(__file__).resolve().parents[1]
 BENCH_PREFIX = ROOT / "build" / "windows" / "bench-wineprefix"
 GOAL_TIME = 1.00
 GOAL_MEMORY = 1.05
+# Starts of each program behind one paired ratio; odd, so the median is one of them.
+BLOCK = 5
 
 
 def windows_process(pid, exe_name):
@@ -68,7 +77,7 @@ class WineRig:
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def one_start(session, watcher, rig, env):
+def one_start(session, watcher, rig, env, memory=False):
     display = session.display
     harness.wait_for(lambda: not display.tray_icons(), what="an empty tray")
     watch = watcher.start(menu=False)
@@ -76,12 +85,42 @@ def one_start(session, watcher, rig, env):
     proc = rig.start(env)
     try:
         icon = watcher.moments(watch)["icon"] - start
-        time.sleep(1.0)
-        pid = windows_process(proc.pid, rig.app.exe.name)
-        return {"icon": icon, "rss_kb": feel.status_kb(pid, "VmRSS")}
+        result = {"icon": icon}
+        if memory:
+            time.sleep(1.0)
+            result["rss_kb"] = feel.status_kb(windows_process(proc.pid, rig.app.exe.name),
+                                              "VmRSS")
+        # Ended by the benchmark, not on its own: a program that crashed after its icon
+        # appeared would otherwise count as a start like any other.
+        if proc.poll() is not None:
+            raise RuntimeError(f"{rig.app.exe.name} ended with {proc.returncode} after its icon")
+        return result
     finally:
         harness.end_process(watch)
         harness.end_process(proc)
+
+
+def blocks(pairs, ours, theirs, block=BLOCK):
+    """Two lists of `pairs` results, each figure the median of `block` starts alternated
+    with the other program's (which goes first changing every start), after one warm-up
+    start of each; the memory is read in each block's first start of each program."""
+    ours(False)
+    theirs(False)
+    a, b = [], []
+    for i in range(pairs):
+        mine, other = [], []
+        for j in range(block):
+            first, second = ((ours, mine), (theirs, other))[::1 if (i * block + j) % 2 == 0 else -1]
+            for start, into in (first, second):
+                into.append(start(j == 0))
+        a.append(block_median(mine))
+        b.append(block_median(other))
+    return a, b
+
+
+def block_median(results):
+    return {"icon": statistics.median(r["icon"] for r in results),
+            "rss_kb": next(r["rss_kb"] for r in results if "rss_kb" in r)}
 
 
 def run(program, reference, paint_watch, runs=20, idle_seconds=30, command_runs=10):
@@ -95,15 +134,15 @@ def run(program, reference, paint_watch, runs=20, idle_seconds=30, command_runs=
         try:
             time.sleep(3)
             watcher = feel.Watcher(paint_watch, session.display)
-            a, b = feel.alternate(runs, lambda: one_start(session, watcher, ours, env),
-                                  lambda: one_start(session, watcher, theirs, env))
+            a, b = blocks(runs, lambda memory: one_start(session, watcher, ours, env, memory),
+                          lambda memory: one_start(session, watcher, theirs, env, memory))
             out["icon"] = feel.paired([r["icon"] for r in a], [r["icon"] for r in b])
             out["rss_kb"] = feel.paired([r["rss_kb"] for r in a], [r["rss_kb"] for r in b])
             # The reference against a copy of itself, in the same way: how far the median of
             # as many paired ratios strays from 1 on this machine at this time.
             twin = WineRig(session, reference, "ref-twin")
-            a, b = feel.alternate(runs, lambda: one_start(session, watcher, twin, env),
-                                  lambda: one_start(session, watcher, theirs, env))
+            a, b = blocks(runs, lambda memory: one_start(session, watcher, twin, env, memory),
+                          lambda memory: one_start(session, watcher, theirs, env, memory))
             out["noise"] = feel.paired([r["icon"] for r in a], [r["icon"] for r in b])
             out["idle"] = idle(session, ours, theirs, env, idle_seconds)
             out["command"] = command(session, ours, env, command_runs)
