@@ -91,7 +91,7 @@ bool WriteNewFile(const std::u16string& path, std::string_view bytes) {
       return false;
     done += part;
   }
-  return FlushFileBuffers(handle.get()) != FALSE && handle.Close();
+  return handle.Close();
 }
 
 bool FlushToDisk(const std::u16string& path) {

@@ -33,7 +33,8 @@ std::string ToUnicodeForm(std::string_view ansi_bytes);
 // overwritten by the next write and never piles up, and is found without listing a folder.
 std::u16string WriteCopyName(const std::u16string& file);
 
-// Writes `bytes` as the whole new content of `path`, on disk when it returns true.
+// Writes `bytes` as the whole new content of `path`. Not yet on disk: the profile functions
+// write to the file next, and one FlushToDisk after them covers both writers.
 bool WriteNewFile(const std::u16string& path, std::string_view bytes);
 
 // Flushes a file that another writer (the profile functions) has written, to disk.
