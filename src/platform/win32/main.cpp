@@ -26,6 +26,12 @@
 
 namespace {
 
+// The shell draws the icon in its own process some milliseconds after it took it, and tells
+// no one; the launch count's rewrite of the settings file waits a moment longer than that,
+// so the file system and Wine's server are not busy with it meanwhile. A command, a menu or
+// the exit before then counts the launch itself.
+constexpr UINT kCountLaunchDelayMs = 150;
+
 // The image of the size the system asks for at the current DPI (the .ico files hold 16 to
 // 256 pixels), so neither the tray nor the window shows a scaled picture.
 HICON LoadIconSized(HINSTANCE instance, int id, int width_metric, int height_metric) {
@@ -92,11 +98,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   });
   window.SetMenuRequestHandler([&main_window](TrayMenu menu) { main_window.PopupMenu(menu); });
 
-  // The launch count rewrites the settings file: the tray's process draws the icon
-  // meanwhile.
   program.CountLaunchWhenShown();
   const int exit_code = program.Run([&pump] { return pump.Run(); }, [&] {
-    program.IconShown();
+    if (!window.RunLater(kCountLaunchDelayMs, [&program] { program.IconShown(); }))
+      program.IconShown();
     // The icon is in the tray: what no one sees before the message loop runs comes now.
     const HICON window_icon =
         LoadIconSized(instance, KOROPON_ICON_TRAY_NORMAL, SM_CXICON, SM_CYICON);
@@ -105,6 +110,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (command.request) PostMenuRequest(owner, *command.request);
   });
   window.SetHandlers({});  // main_window goes first; nothing may reach it from here on
+  window.CancelLater();
   window.SetMenuRequestHandler(nullptr);
   return exit_code;
 }

@@ -5,6 +5,12 @@
 
 namespace koropon {
 
+namespace {
+
+constexpr UINT_PTR kLaterTimer = 1;
+
+}  // namespace
+
 Win32HiddenWindow::Win32HiddenWindow(HINSTANCE instance, HICON icon, HICON small_icon)
     : taskbar_created_(RegisterWindowMessageW(L"TaskbarCreated")),
       menu_request_(MenuRequestMessage()) {
@@ -36,6 +42,17 @@ Win32HiddenWindow::~Win32HiddenWindow() {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
   }
+}
+
+bool Win32HiddenWindow::RunLater(UINT delay_ms, std::function<void()> task) {
+  if (window_ == nullptr || SetTimer(window_, kLaterTimer, delay_ms, nullptr) == 0) return false;
+  later_ = std::move(task);
+  return true;
+}
+
+void Win32HiddenWindow::CancelLater() {
+  if (window_ != nullptr) KillTimer(window_, kLaterTimer);
+  later_ = nullptr;
 }
 
 void Win32HiddenWindow::SetIcon(HICON icon) {
@@ -70,6 +87,13 @@ LRESULT Win32HiddenWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
     const std::optional<TrayMenu> request =
         MenuRequestFromCode(static_cast<std::uintptr_t>(wparam));
     if (request && menu_request_handler_) menu_request_handler_(*request);
+    return 0;
+  }
+  if (message == WM_TIMER && wparam == kLaterTimer) {
+    // Taken out first: the task may set the next one.
+    std::function<void()> task = std::move(later_);
+    CancelLater();
+    if (task) task();
     return 0;
   }
   if (message == WM_CLOSE) {

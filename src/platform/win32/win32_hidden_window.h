@@ -34,6 +34,10 @@ class Win32HiddenWindow {
   void SetIcon(HICON icon);
   UINT TaskbarCreatedMessage() const { return taskbar_created_; }
   void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
+  // Runs `task` once from the message loop after `delay_ms`; a later call replaces an
+  // earlier one that has not run yet. False when the timer could not be set (nothing runs).
+  bool RunLater(UINT delay_ms, std::function<void()> task);
+  void CancelLater();
   // A menu request from a start with /folders or /settings (or its own start's).
   void SetMenuRequestHandler(std::function<void(TrayMenu)> handler) {
     menu_request_handler_ = std::move(handler);
@@ -48,6 +52,7 @@ class Win32HiddenWindow {
   UINT menu_request_ = 0;
   Handlers handlers_;
   std::function<void(TrayMenu)> menu_request_handler_;
+  std::function<void()> later_;
 };
 
 }  // namespace koropon
