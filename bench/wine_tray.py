@@ -40,7 +40,7 @@ BENCH_PREFIX = ROOT / "build" / "windows" / "bench-wineprefix"
 GOAL_TIME = 1.00
 GOAL_MEMORY = 1.05
 # Starts of each program behind one paired ratio; odd, so the median is one of them.
-BLOCK = 5
+BLOCK = 7
 
 
 def windows_process(pid, exe_name):
