@@ -175,13 +175,15 @@ void MainWindow::OnTrayMessage(std::int32_t mouse_message) {
 
 void MainWindow::PopupMenu(TrayMenu which) {
   if (state_ != MainState::Resident || popup_open_) return;
-  CountPendingLaunch();
   // The popup gets a copy: a command run from it may change the menus (captions, marks).
   const Menu shown = which == TrayMenu::Folder ? RefreshFolderMenu() : settings_menu_;
   popup_open_ = true;
   const std::optional<MenuChoice> choice = ports_.menus.Popup(shown);
   // Cleared before the command runs: the folder command's pause lets the menus open again.
   popup_open_ = false;
+  // Once the menu has closed: a click the moment the icon appears opens its menu without
+  // waiting for the settings file to be rewritten.
+  CountPendingLaunch();
   if (choice) Route(*choice);
 }
 

@@ -32,7 +32,7 @@ class MainWindow {
   // The start-up sequence. False when another instance runs: the refusal was shown and the
   // caller ends the process at once. Runs once; later calls change nothing. With
   // LaunchCount::Later the count is read and written by CountPendingLaunch(), which every
-  // popup, command and exit runs first.
+  // command and exit runs first, and a popup once its menu has closed.
   bool Load(LaunchCount count = LaunchCount::AtLoad);
   // Counts the launch that Load(LaunchCount::Later) left pending; nothing otherwise.
   void CountPendingLaunch();

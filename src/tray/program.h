@@ -34,7 +34,8 @@ class Program {
 
   // Before Run: the launch is counted once the build calls IconShown(), instead of within
   // the load step, so that rewriting a large settings file does not hold the icon back.
-  // Any popup, command or exit before that counts it first, and so does the loop's end.
+  // Any command or exit before that counts it first, a popup once its menu has closed, and
+  // the loop's end.
   void CountLaunchWhenShown() { launch_count_ = LaunchCount::Later; }
   // The build's icon has been shown (or cannot be yet: no tray is there).
   void IconShown();

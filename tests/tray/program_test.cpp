@@ -131,7 +131,7 @@ TEST(Program, StartsAfterTheLoadAndRunsOnce) {
 }
 
 // A launch counted once the icon is shown: the load leaves it, and whatever comes first of
-// the shown icon, a popup, a command, exit or the loop's end writes it, once.
+// the shown icon, a menu once it closes, a command, exit or the loop's end writes it, once.
 TEST(Program, LaunchCountedWhenShownOrAtTheFirstUseBefore) {
   struct Row {
     const char* what;
@@ -160,6 +160,11 @@ TEST(Program, LaunchCountedWhenShownOrAtTheFirstUseBefore) {
           const auto write = std::find_if(log.begin(), log.end(), [](const std::string& line) {
             return line.rfind("profile.write", 0) == 0;
           });
+          // A menu opens before the count is written.
+          const auto popup = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+            return line.rfind("menus.popup", 0) == 0;
+          });
+          EXPECT_TRUE(popup == log.end() || popup < write);
           if (std::string(row.what) == "loop ends") {
             EXPECT_EQ(write, log.end());
           } else {

@@ -2,6 +2,7 @@
 // adapters and the main window's logic, and runs Qt's event loop. The main window itself is
 // never shown; the tray icon is the program's whole presence.
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -44,6 +45,10 @@ bool HasDisplay() {
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+// How long after the icon's first paint the start's remaining work waits: longer than a
+// click the moment the icon appears takes to arrive, shorter than a person's reaction.
+constexpr int kSettleAfterShownMs = 150;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,12 +63,9 @@ int main(int argc, char** argv) {
         stderr);
     return 1;
   }
-  if (const std::string dead = DeadXDisplay(); !dead.empty()) {
-    std::fprintf(stderr, "koropon-navi: the X display %s does not answer; is its X server still running?\n",
-                 dead.c_str());
-    return 1;
-  }
+  std::optional<DisplayFailureWatch> display_watch(std::in_place);
   QApplication app(argc, argv);
+  display_watch.reset();
   SetLogSink(&QtLogSink);
   // How tray hosts and the desktop name the program: Qt gives a status-notifier item the
   // application's name as its title (the display name would also be added to every window
@@ -74,6 +76,9 @@ int main(int argc, char** argv) {
   // command ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   SetWindowIconAtFirstWindow();
+  // The tray's first look is asked now and answered while the start goes on.
+  QtTrayHostProbe tray_host;
+  tray_host.Begin();
 
   QtEventPump pump;
   QtMessageBox message_box;
@@ -90,7 +95,6 @@ int main(int argc, char** argv) {
 
   PosixDisk disk;
   FileProfile profile(disk);
-  QtTrayHostProbe tray_host;
   QtTrayIcon tray(tray_host);
   QtMenuHost menus;
   QtClipboard clipboard;
@@ -124,11 +128,16 @@ int main(int argc, char** argv) {
     if (!menu_service)
       menu_service.emplace([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
   };
-  // The launch count rewrites the settings file; that waits until the icon is on the screen.
+  // The launch count rewrites the settings file, and the menu service is a round trip to the
+  // bus; both wait until the icon has been on the screen for a moment, so that a click the
+  // moment it appears gets its menu first. (A menu or a command before then counts the launch
+  // itself, and another start's request is tried again until the service is there.)
   program.CountLaunchWhenShown();
   tray.SetShownHandler([&] {
-    program.IconShown();
-    serve();
+    QTimer::singleShot(kSettleAfterShownMs, &app, [&] {
+      program.IconShown();
+      serve();
+    });
   });
   return program.Run([] { return QApplication::exec(); },
                      [&] {

@@ -2,8 +2,13 @@
 
 #include <xcb/xcb.h>
 
+#include <QMessageLogContext>
+#include <QString>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace koropon {
 
@@ -12,6 +17,41 @@ namespace {
 bool Set(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
+}
+
+struct HeldMessage {
+  QtMsgType type;
+  QByteArray category;
+  QString text;
+};
+
+QtMessageHandler g_previous = nullptr;
+std::vector<HeldMessage>* g_held = nullptr;
+
+void Pass(const HeldMessage& message) {
+  const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+  if (g_previous != nullptr) {
+    g_previous(message.type, context, message.text);
+  } else {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(message.text));
+  }
+}
+
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  HeldMessage message{type, QByteArray(context.category), text};
+  if (type != QtFatalMsg) {
+    g_held->push_back(std::move(message));
+    return;
+  }
+  if (const std::string dead = DeadXDisplay(); !dead.empty()) {
+    std::fprintf(stderr,
+                 "koropon-navi: the X display %s does not answer; is its X server still running?\n",
+                 dead.c_str());
+    std::_Exit(1);
+  }
+  for (const HeldMessage& held : *g_held) Pass(held);
+  g_held->clear();
+  Pass(message);  // Qt aborts after this returns
 }
 
 }  // namespace
@@ -28,6 +68,19 @@ std::string DeadXDisplay() {
   const bool dead = xcb_connection_has_error(connection) != 0;
   xcb_disconnect(connection);
   return dead ? std::getenv("DISPLAY") : std::string();
+}
+
+DisplayFailureWatch::DisplayFailureWatch() {
+  g_held = new std::vector<HeldMessage>;
+  previous_ = qInstallMessageHandler(&HoldMessage);
+  g_previous = previous_;
+}
+
+DisplayFailureWatch::~DisplayFailureWatch() {
+  qInstallMessageHandler(previous_);
+  std::vector<HeldMessage>* held = std::exchange(g_held, nullptr);
+  for (const HeldMessage& message : *held) Pass(message);
+  delete held;
 }
 
 }  // namespace koropon

@@ -1,6 +1,8 @@
 #pragma once
-// Whether the X display the program would use answers, checked before Qt starts: Qt's own
-// failure there is an abort with a long report.
+// Whether the X display the program would use answers. Qt's own failure there is an abort
+// with a long report; the check runs only once Qt has given up, so a start on a working
+// display opens no connection of its own.
+#include <QtGlobal>
 #include <string>
 
 namespace koropon {
@@ -8,5 +10,20 @@ namespace koropon {
 // Empty when the display answers or Qt will not use X (another platform is asked for, or
 // a Wayland session); otherwise the name of the X display that does not answer.
 std::string DeadXDisplay();
+
+// Held while the QApplication is made. Qt's messages meanwhile are kept back; when Qt gives
+// up because the X display does not answer, the program says so in one line and ends with
+// status 1. Any other failure, and every message of a start that succeeds, goes on to the
+// handler that was there before.
+class DisplayFailureWatch {
+ public:
+  DisplayFailureWatch();
+  ~DisplayFailureWatch();
+  DisplayFailureWatch(const DisplayFailureWatch&) = delete;
+  DisplayFailureWatch& operator=(const DisplayFailureWatch&) = delete;
+
+ private:
+  QtMessageHandler previous_;
+};
 
 }  // namespace koropon

@@ -10,10 +10,12 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QString>
 #include <cstdlib>
+#include <utility>
 
 namespace koropon {
 
@@ -22,23 +24,30 @@ namespace {
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 constexpr int kDBusTimeoutMs = 1000;
 
-// A property of the status-notifier watcher; invalid when there is none or it does not answer.
-QVariant WatcherProperty(QDBusConnection& bus, const QString& name) {
+// A question for a property of the status-notifier watcher. Without a watcher the bus
+// answers at once that no one has the name (and starts no one for it), so no question
+// about the name is needed first.
+QDBusMessage WatcherPropertyCall(const QString& name) {
   QDBusMessage get = QDBusMessage::createMethodCall(
       kWatcherService, QStringLiteral("/StatusNotifierWatcher"),
       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get.setAutoStartService(false);
   get << kWatcherService << name;
-  const QDBusMessage reply = bus.call(get, QDBus::Block, kDBusTimeoutMs);
+  return get;
+}
+
+// The property from the watcher's answer; invalid when there is no watcher or it did not
+// answer.
+QVariant WatcherPropertyFrom(const QDBusMessage& reply) {
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
   return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant();
 }
 
-bool StatusNotifierHost() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected() || bus.interface() == nullptr) return false;
-  if (!bus.interface()->isServiceRegistered(kWatcherService)) return false;
-  return WatcherProperty(bus, QStringLiteral("IsStatusNotifierHostRegistered")).toBool();
+QVariant WatcherProperty(QDBusConnection& bus, const QString& name) {
+  return WatcherPropertyFrom(bus.call(WatcherPropertyCall(name), QDBus::Block, kDBusTimeoutMs));
 }
+
+const QString kHostRegistered = QStringLiteral("IsStatusNotifierHostRegistered");
 
 // The screen number of DISPLAY ("host:display.screen"), 0 when it names none.
 QByteArray ScreenNumber() {
@@ -51,7 +60,37 @@ QByteArray ScreenNumber() {
   return QByteArray::number(ok ? screen : 0);
 }
 
+QByteArray TrayAtomName() { return QByteArrayLiteral("_NET_SYSTEM_TRAY_S") + ScreenNumber(); }
+
+xcb_connection_t* XConnection() {
+  auto* x11 = qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 == nullptr ? nullptr : x11->connection();
+}
+
 }  // namespace
+
+void QtTrayHostProbe::Begin() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (bus.isConnected())
+    watcher_answer_ = bus.asyncCall(WatcherPropertyCall(kHostRegistered), kDBusTimeoutMs);
+  if (xcb_connection_t* connection = XConnection(); connection != nullptr && tray_atom_ == 0) {
+    const QByteArray name = TrayAtomName();
+    atom_request_ =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.constData())
+            .sequence;
+    xcb_flush(connection);
+  }
+}
+
+bool QtTrayHostProbe::StatusNotifierHost() {
+  if (std::optional<QDBusPendingCall> answer = std::exchange(watcher_answer_, std::nullopt)) {
+    answer->waitForFinished();
+    return WatcherPropertyFrom(answer->reply()).toBool();
+  }
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  return WatcherProperty(bus, kHostRegistered).toBool();
+}
 
 TrayHostKind QtTrayHostProbe::Look() {
   if (StatusNotifierHost()) return TrayHostKind::StatusNotifier;
@@ -60,15 +99,18 @@ TrayHostKind QtTrayHostProbe::Look() {
 }
 
 bool QtTrayHostProbe::XEmbedTray() {
-  auto* x11 = qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || x11->connection() == nullptr) return false;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = XConnection();
+  if (connection == nullptr) return false;
   if (tray_atom_ == 0) {
-    const QByteArray name = QByteArrayLiteral("_NET_SYSTEM_TRAY_S") + ScreenNumber();
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.constData()),
-        nullptr);
+    xcb_intern_atom_cookie_t request{};
+    if (std::optional<unsigned int> sent = std::exchange(atom_request_, std::nullopt)) {
+      request.sequence = *sent;
+    } else {
+      const QByteArray name = TrayAtomName();
+      request = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()),
+                                name.constData());
+    }
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection, request, nullptr);
     if (atom == nullptr) return false;
     tray_atom_ = atom->atom;
     std::free(atom);

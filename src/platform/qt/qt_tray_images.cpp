@@ -11,6 +11,9 @@
 #include <QStyleOption>
 #include <QWidget>
 #include <array>
+#include <cstdint>
+
+#include "platform/qt/qt_tray_pixels.h"
 
 namespace koropon {
 
@@ -19,26 +22,34 @@ namespace {
 constexpr std::array<int, 8> kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
 constexpr int kWindowIconLargest = 64;
 
-// One of the build's own PNG images, decoded once and shared by every icon made of it (the
-// window icon, the tray's normal image and the about window's copy are the same picture).
-QPixmap BuiltInPng(const QString& path) {
+// One of the build's own pictures of `image` at `side` px, made once and shared by every icon
+// made of it (the window icon, the tray's normal image and the about window's copy are the
+// same picture). The small sizes are pixels compiled in; the large ones PNG images.
+QPixmap BuiltInPicture(TrayImage image, int side) {
+  const QString path = (image == TrayImage::Busy ? QStringLiteral(":/icons/tray-busy-")
+                                                 : QStringLiteral(":/icons/tray-normal-")) +
+                       QString::number(side) + QStringLiteral(".png");
   QPixmap pixmap;
   if (QPixmapCache::find(path, &pixmap)) return pixmap;
-  QImageReader reader(path, "png");
-  // Even when told the format, a reader that may guess loads every image-format plugin to
-  // offer it the file, and they stay loaded for good: about 1 MB of the program's memory.
-  reader.setAutoDetectImageFormat(false);
-  pixmap = QPixmap::fromImage(reader.read());
+  if (const std::uint32_t* pixels = BuiltInTrayPixels(image, side)) {
+    pixmap = QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(pixels), side, side,
+                                       side * 4, QImage::Format_ARGB32_Premultiplied));
+  } else {
+    QImageReader reader(path, "png");
+    // Even when told the format, a reader that may guess loads every image-format plugin to
+    // offer it the file, and they stay loaded for good: about 1 MB of the program's memory.
+    reader.setAutoDetectImageFormat(false);
+    pixmap = QPixmap::fromImage(reader.read());
+  }
   QPixmapCache::insert(path, pixmap);
   return pixmap;
 }
 
-// The square PNG images of one picture, `largest` px at most, each decoded at its first
-// use. A size between two images is the next larger one scaled down; a size beyond the
+// The square images of one picture, `largest` px at most, each made at its first use. A size between two images is the next larger one scaled down; a size beyond the
 // largest is the largest, never scaled up (as Qt's own icons do).
 class BuiltInImageEngine final : public QIconEngine {
  public:
-  BuiltInImageEngine(QString stem, int largest) : stem_(std::move(stem)), largest_(largest) {}
+  BuiltInImageEngine(TrayImage image, int largest) : image_(image), largest_(largest) {}
 
   QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
     const int side = Side(size);
@@ -49,9 +60,12 @@ class BuiltInImageEngine final : public QIconEngine {
     const int side = Side(size);
     if (side <= 0) return {};
     const int source = SourceSize(side);
-    QPixmap pixmap = BuiltInPng(Path(source));
+    QPixmap pixmap = BuiltInPicture(image_, source);
     if (source != side) {
-      const QString key = Path(source) + QLatin1Char('@') + QString::number(side);
+      const QString key = QStringLiteral("koropon-tray-%1-%2@%3")
+                              .arg(static_cast<int>(image_))
+                              .arg(source)
+                              .arg(side);
       if (!QPixmapCache::find(key, &pixmap)) {
         pixmap = pixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         QPixmapCache::insert(key, pixmap);
@@ -79,7 +93,7 @@ class BuiltInImageEngine final : public QIconEngine {
     return sizes;
   }
 
-  QIconEngine* clone() const override { return new BuiltInImageEngine(stem_, largest_); }
+  QIconEngine* clone() const override { return new BuiltInImageEngine(image_, largest_); }
   QString key() const override { return QStringLiteral("koropon-built-in"); }
 
  private:
@@ -97,16 +111,12 @@ class BuiltInImageEngine final : public QIconEngine {
     return largest_;
   }
 
-  QString Path(int size) const { return stem_ + QString::number(size) + QStringLiteral(".png"); }
-
-  QString stem_;
+  TrayImage image_;
   int largest_;
 };
 
 QIcon ImageUpTo(TrayImage image, int largest) {
-  const QString stem = image == TrayImage::Busy ? QStringLiteral(":/icons/tray-busy-")
-                                                : QStringLiteral(":/icons/tray-normal-");
-  return QIcon(new BuiltInImageEngine(stem, largest));
+  return QIcon(new BuiltInImageEngine(image, largest));
 }
 
 // Watches the application's events until a window with a title bar is about to show.

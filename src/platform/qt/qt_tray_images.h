@@ -1,8 +1,9 @@
 #pragma once
-// The tray's two images and the program's window icon, made from the build's own PNG files
-// (:/icons/tray-<image>-<size>.png). An icon decodes a size only when something asks for a
-// picture of it: the tray paints one size, a window's title bar another, and a start that
-// decoded all eight would spend its time on pictures no one shows.
+// The tray's two images and the program's window icon, made from the build's own pictures:
+// pixels compiled in up to 32 px, PNG files (:/icons/tray-<image>-<size>.png) above. An icon
+// makes a size only when something asks for a picture of it: the tray paints one size, a
+// window's title bar another, and a start that made all eight would spend its time on
+// pictures no one shows.
 #include <QIcon>
 
 #include "platform/tray_icon.h"

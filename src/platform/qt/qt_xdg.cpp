@@ -32,11 +32,13 @@ QString PasswdHome() {
 }  // namespace
 
 QString HomeDirectory() {
-  // Qt's homePath() gives the root of the file system when HOME is unset.
-  for (const QString& home : {qEnvironmentVariable("HOME"), PasswdHome()}) {
-    const QString clean = QDir::cleanPath(home);
-    if (!home.isEmpty() && QDir::isAbsolutePath(home) && clean != QDir::rootPath()) return clean;
-  }
+  // Qt's homePath() gives the root of the file system when HOME is unset. The user database
+  // is read only when HOME is of no use.
+  auto usable = [](const QString& home) {
+    return !home.isEmpty() && QDir::isAbsolutePath(home) && QDir::cleanPath(home) != QDir::rootPath();
+  };
+  if (const QString home = qEnvironmentVariable("HOME"); usable(home)) return QDir::cleanPath(home);
+  if (const QString home = PasswdHome(); usable(home)) return QDir::cleanPath(home);
   return {};
 }
 
