@@ -25,8 +25,10 @@ from benchlib import harness
 ROOT = Path(__file__).resolve().parents[1]
 
 
-def ran_functions(callgrind_out, object_name):
-    """Names of the functions of `object_name` with a cost of their own in the profile."""
+def ran_functions(callgrind_out):
+    """Names of the functions with a cost of their own in the profile. Any object's: callgrind
+    does not always name the program's (it shows "???"), and the program's own symbol table
+    picks its functions out afterwards."""
     names, objects = {}, {}
 
     def ref(text, table):
@@ -37,12 +39,12 @@ def ran_functions(callgrind_out, object_name):
             table[m[1]] = m[2]
         return table[m[1]]
 
-    ob = fn = None
+    fn = None
     after_call = False
     ran = set()
     for line in Path(callgrind_out).read_text(errors="replace").splitlines():
         if line.startswith("ob="):
-            ob = ref(line[3:], objects)
+            ref(line[3:], objects)
         elif line.startswith("fn="):
             fn = ref(line[3:], names)
         elif line.startswith("cob="):
@@ -54,7 +56,7 @@ def ran_functions(callgrind_out, object_name):
         elif line[:1].isdigit() or line[:1] in "+-*":
             if after_call:
                 after_call = False
-            elif ob and object_name in ob and fn:
+            elif fn:
                 ran.add(fn.split("'")[0])  # callgrind marks recursion levels with '
     return ran
 
@@ -72,7 +74,7 @@ def sections(exe, ran):
     for group in at.values():
         if group & ran:
             found |= group
-    # main and the static initialisers are in .text.startup, which the link places first.
+    # main and the static initialisers are in .text.startup, which the link takes whole.
     return sorted(f".text.{n}" for n in found
                   if n != "main" and not n.startswith("_GLOBAL__sub_I"))
 
@@ -86,8 +88,10 @@ def profile(exe):
         harness.end_process(first)
         benchlib.drop_stale_lock(session)
         harness.wait_for(lambda: not session.display.tray_icons(), what="an empty tray")
-        out = Path(tempfile.mkdtemp(prefix="koropon-start-")) / "callgrind.out"
-        proc = subprocess.Popen(["valgrind", "--tool=callgrind", "--demangle=no",
+        work = Path(tempfile.mkdtemp(prefix="koropon-start-"))
+        out = work / "callgrind.out"
+        vgdb = f"--vgdb-prefix={work / 'vgdb'}"
+        proc = subprocess.Popen(["valgrind", "--tool=callgrind", "--demangle=no", vgdb,
                                  f"--callgrind-out-file={out}", str(app.exe)],
                                 env=app.env, cwd=app.dir, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
@@ -96,10 +100,16 @@ def profile(exe):
         session.display.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2),
                             "click", "3")
         time.sleep(8)  # the menu, under callgrind's slowness
+        # The profile up to the open menu, without the exit that follows.
+        subprocess.run(["callgrind_control", vgdb, "--dump", str(proc.pid)], check=True,
+                       stdout=subprocess.DEVNULL)
         harness.end_process(proc)
         if proc.returncode != 0:
             raise RuntimeError(f"the program ended with {proc.returncode}")
-        return ran_functions(out, exe.name)
+        dumps = sorted(work.glob("callgrind.out.*"))
+        if not dumps:
+            raise RuntimeError("callgrind wrote no profile at the menu")
+        return ran_functions(dumps[0])
 
 
 def main():

@@ -15,8 +15,9 @@ function(koropon_group_start_code target)
   set(script ${CMAKE_BINARY_DIR}/start_functions.ld)
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
   file(STRINGS ${list} names REGEX "^\\.text\\.")
-  # Added to the linker's own script: one output section before .text, in the same segment.
-  set(body "SECTIONS\n{\n  .text.start :\n  {\n")
+  # Added to the linker's own script: one output section before .text, in the same segment,
+  # led by main and the static initialisers (.text.startup), which always run at start.
+  set(body "SECTIONS\n{\n  .text.start :\n  {\n    *(.text.startup .text.startup.*)\n")
   foreach(name IN LISTS names)
     string(APPEND body "    *(\"${name}\")\n")
   endforeach()
