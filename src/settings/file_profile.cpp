@@ -40,7 +40,8 @@ ReadResult ReadSection(Disk& disk, const std::string& name, const ProfileEngine&
   if (!file) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
   std::setvbuf(file, nullptr, _IONBF, 0);
   // A small file needs no more than its size (and one byte that finds its end).
-  std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(facts.size + 1, kPiece)), '\0');
+  std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(facts.size + 1, kPiece)),
+                    '\0');
   SectionSearch search(engine, section);
   std::size_t got = 0;
   while ((got = std::fread(piece.data(), 1, piece.size(), file)) > 0)

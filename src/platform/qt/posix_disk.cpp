@@ -26,9 +26,10 @@ FileFacts FromStat(const struct stat& status) {
   facts.group = status.st_gid;
   facts.mode = status.st_mode & 07777;
   facts.size = static_cast<std::uint64_t>(status.st_size);
-  facts.modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<
-      std::chrono::system_clock::duration>(std::chrono::seconds(status.st_mtim.tv_sec) +
-                                           std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+  facts.modified = std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(status.st_mtim.tv_sec) +
+          std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
   return facts;
 }
 
