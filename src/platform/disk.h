@@ -2,6 +2,7 @@
 // The file-system calls a safe replace of the settings file needs beyond the standard
 // library: opening without following links or blocking, flushing to the disk, ownership.
 // Paths are the system's bytes (UTF-8 on Linux).
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@ struct FileFacts {
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
   std::uint32_t mode = 0;  // the permission bits
+  std::uint64_t size = 0;
+  std::chrono::system_clock::time_point modified{};
 };
 
 class Disk {
@@ -38,6 +41,8 @@ class Disk {
 
   // What `path` itself is: a link is not followed.
   virtual FileFacts Facts(const std::string& path) = 0;
+  // What `path` leads to, every link followed.
+  virtual FileFacts Status(const std::string& path) = 0;
   // `path` with every link resolved, absolute; empty when it leads nowhere.
   virtual std::string RealPath(const std::string& path) = 0;
   // The effective user the program runs as (0: root).

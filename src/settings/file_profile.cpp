@@ -4,39 +4,44 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
 
-#include "settings/utf8_path.h"
 #include "text/utf.h"
 
 namespace koropon {
 namespace {
 
-namespace fs = std::filesystem;
+// File times and sizes come from the disk port rather than std::filesystem: the start reads
+// and writes the settings file, and the filesystem library would be one more part of the C++
+// runtime mapped into memory for calls that stat() makes as well.
+using Clock = std::chrono::system_clock;
 
 enum class ReadResult { kRead, kMissing, kFailed };
 
 // Pieces of this size at most: a large file goes through a small buffer.
 constexpr std::size_t kPiece = 256 * 1024;
 
+std::string Folder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // The text of `section` from the file, read piece by piece up to the section's end.
-ReadResult ReadSection(const std::string& name, const ProfileEngine& engine,
+ReadResult ReadSection(Disk& disk, const std::string& name, const ProfileEngine& engine,
                        const std::string& section, std::optional<std::string>& text) {
   text.reset();
   // The size first: it tells a missing file from one that cannot be read, and refuses a
   // directory before it is opened.
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(ToPath(name), error);
-  if (error) {
-    return error == std::errc::no_such_file_or_directory ? ReadResult::kMissing
-                                                         : ReadResult::kFailed;
-  }
+  const FileFacts facts = disk.Status(name);
+  if (facts.kind == FileFacts::Kind::Missing) return ReadResult::kMissing;
+  if (facts.kind != FileFacts::Kind::Regular) return ReadResult::kFailed;
   std::FILE* file = std::fopen(name.c_str(), "rb");
   if (!file) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
   std::setvbuf(file, nullptr, _IONBF, 0);
   // A small file needs no more than its size (and one byte that finds its end).
-  std::string piece(static_cast<std::size_t>(std::min<std::uintmax_t>(size + 1, kPiece)), '\0');
+  std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(facts.size + 1, kPiece)),
+                    '\0');
   SectionSearch search(engine, section);
   std::size_t got = 0;
   while ((got = std::fread(piece.data(), 1, piece.size(), file)) > 0)
@@ -54,8 +59,8 @@ ReadResult ReadSection(const std::string& name, const ProfileEngine& engine,
 constexpr auto kCoarseTick = std::chrono::seconds(2);
 constexpr auto kFineTick = std::chrono::milliseconds(50);
 
-bool WholeSecond(fs::file_time_type time) {
-  return time.time_since_epoch() % std::chrono::seconds(1) == fs::file_time_type::duration::zero();
+bool WholeSecond(Clock::time_point time) {
+  return time.time_since_epoch() % std::chrono::seconds(1) == Clock::duration::zero();
 }
 
 }  // namespace
@@ -64,16 +69,14 @@ FileProfile::FileProfile(Disk& disk, ProfileDialect dialect, std::chrono::second
     : disk_(disk), engine_(dialect), stale_after_(stale_after) {}
 
 std::optional<FileProfile::Stamp> FileProfile::StampOf(const std::u16string& file) {
-  const fs::path path = ToPath(ToUtf8(file));
-  std::error_code error;
-  Stamp stamp;
-  stamp.size = fs::file_size(path, error);
-  if (!error) stamp.modified = fs::last_write_time(path, error);
-  if (error) return std::nullopt;
-  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  stamp.folder_modified = fs::last_write_time(folder, error);
-  if (error) return std::nullopt;
-  return stamp;
+  const std::string path = ToUtf8(file);
+  const FileFacts facts = disk_.Status(path);
+  // The size of a regular file only: a directory in the file's place has none to compare.
+  if (facts.kind != FileFacts::Kind::Regular) return std::nullopt;
+  const FileFacts folder = disk_.Status(Folder(path));
+  if (folder.kind == FileFacts::Kind::Missing || folder.kind == FileFacts::Kind::Unknown)
+    return std::nullopt;
+  return Stamp{facts.size, facts.modified, folder.modified};
 }
 
 FileProfile::Copy* FileProfile::Fresh(const std::u16string& file) {
@@ -87,8 +90,8 @@ FileProfile::Copy* FileProfile::Fresh(const std::u16string& file) {
 }
 
 bool FileProfile::Settled(const Stamp& stamp) {
-  const auto now = fs::file_time_type::clock::now();
-  auto old_enough = [now](fs::file_time_type time) {
+  const auto now = Clock::now();
+  auto old_enough = [now](Clock::time_point time) {
     return time < now - (WholeSecond(time) ? kCoarseTick : kFineTick);
   };
   return old_enough(stamp.modified) && old_enough(stamp.folder_modified);
@@ -123,7 +126,7 @@ std::u16string FileProfile::ReadString(const std::u16string& section, const std:
                            [&name](const auto& entry) { return entry.first == name; });
   if (kept == copy->sections.end()) {
     std::optional<std::string> text;
-    if (ReadSection(ToUtf8(file), engine_, name, text) != ReadResult::kRead) {
+    if (ReadSection(disk_, ToUtf8(file), engine_, name, text) != ReadResult::kRead) {
       copy_.reset();
       return {};
     }
@@ -150,12 +153,6 @@ constexpr std::uint32_t kPrivateMode = 0600;  // until the old file's bits are g
 // own when a killed writer left it behind.
 std::string TempName(const std::string& leaf, int slot) {
   return "." + leaf + "." + std::to_string(slot) + std::string(kTempSuffix);
-}
-
-std::string Folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string Leaf(const std::string& path) {
@@ -257,8 +254,10 @@ bool FileProfile::Replace(const std::string& target, const std::string& content,
   bool ok = (old == nullptr || disk_.Adopt(out, *old)) && disk_.Write(out, content) &&
             disk_.Sync(out);
   ok = disk_.Close(out) && ok;
-  std::error_code error;
-  ok = ok && fs::file_size(ToPath(temp), error) == content.size() && !error;
+  if (ok) {
+    const FileFacts written = disk_.Status(temp);
+    ok = written.kind == FileFacts::Kind::Regular && written.size == content.size();
+  }
   if (!ok || !disk_.Rename(temp, target)) {
     disk_.Remove(temp);
     return false;
@@ -274,12 +273,13 @@ void FileProfile::SweepStaleTemps(const std::string& target, const std::u16strin
   // Leftovers of writers killed before their rename, old enough to be no one's now.
   const std::string folder = Folder(target);
   const std::string leaf = Leaf(target);
-  const auto deadline = fs::file_time_type::clock::now() - stale_after_;
+  const auto deadline = Clock::now() - stale_after_;
   for (int slot = 0; slot < kTempSlots; ++slot) {
-    std::error_code ignored;
-    const fs::path leftover = ToPath((folder == "/" ? "" : folder) + "/" + TempName(leaf, slot));
-    const auto written = fs::last_write_time(leftover, ignored);
-    if (!ignored && written < deadline) fs::remove(leftover, ignored);
+    const std::string leftover = (folder == "/" ? "" : folder) + "/" + TempName(leaf, slot);
+    const FileFacts found = disk_.Status(leftover);
+    if (found.kind != FileFacts::Kind::Missing && found.kind != FileFacts::Kind::Unknown &&
+        found.modified < deadline)
+      disk_.Remove(leftover);
   }
 }
 

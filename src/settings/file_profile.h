@@ -5,7 +5,6 @@
 // is neither held whole nor read and scanned again for each value.
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -56,8 +55,8 @@ class FileProfile : public Profile {
   // What a file looked like when its text was taken: a later read trusts the text only
   // while the file still looks the same.
   struct Stamp {
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type modified, folder_modified;
+    std::uint64_t size = 0;
+    std::chrono::system_clock::time_point modified, folder_modified;
     bool operator==(const Stamp&) const = default;
   };
   struct Copy {
@@ -67,7 +66,7 @@ class FileProfile : public Profile {
     // Each section name asked for, with the text of its first section (none: no such one).
     std::vector<std::pair<std::string, std::optional<std::string>>> sections;
   };
-  static std::optional<Stamp> StampOf(const std::u16string& file);
+  std::optional<Stamp> StampOf(const std::u16string& file);
   Copy* Fresh(const std::u16string& file);
   static bool Settled(const Stamp& stamp);
   // After a write: the sections asked for before, now from the content written.

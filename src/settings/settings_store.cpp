@@ -1,5 +1,6 @@
 #include "settings/settings_store.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -74,6 +75,15 @@ std::int16_t LeadingNumber(const std::u16string& text) {
       i = mark;
       digits();
     }
+  }
+  // A whole number, the launch counter's form, needs no floating-point reading (and so the
+  // start maps no part of the C++ runtime for it): it is exact, and past the 16-bit range
+  // its size no longer matters.
+  if (number.find_first_not_of("0123456789") == std::string::npos) {
+    long whole = 0;
+    for (const char digit : number) whole = std::min(whole * 10 + (digit - '0'), 100000L);
+    if (negative) whole = -whole;
+    return static_cast<std::int16_t>(std::clamp(whole, -32768L, 32767L));
   }
   double value = 0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);

@@ -25,6 +25,7 @@ using testing::WriteBytes;
 class StepDisk final : public Disk {
  public:
   FileFacts Facts(const std::string& path) override { return real_.Facts(path); }
+  FileFacts Status(const std::string& path) override { return real_.Status(path); }
   std::string RealPath(const std::string& path) override { return real_.RealPath(path); }
   std::uint32_t User() override { return real_.User(); }
   FileContent ReadForUpdate(const std::string& path) override {

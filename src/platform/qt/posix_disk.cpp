@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -23,6 +25,18 @@ FileFacts FromStat(const struct stat& status) {
   facts.owner = status.st_uid;
   facts.group = status.st_gid;
   facts.mode = status.st_mode & 07777;
+  facts.size = static_cast<std::uint64_t>(status.st_size);
+  facts.modified = std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(status.st_mtim.tv_sec) +
+          std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+  return facts;
+}
+
+FileFacts Failed() {
+  FileFacts facts;
+  facts.kind = errno == ENOENT || errno == ENOTDIR ? FileFacts::Kind::Missing
+                                                   : FileFacts::Kind::Unknown;
   return facts;
 }
 
@@ -30,11 +44,12 @@ FileFacts FromStat(const struct stat& status) {
 
 FileFacts PosixDisk::Facts(const std::string& path) {
   struct stat status {};
-  if (lstat(path.c_str(), &status) == 0) return FromStat(status);
-  FileFacts facts;
-  facts.kind = errno == ENOENT || errno == ENOTDIR ? FileFacts::Kind::Missing
-                                                   : FileFacts::Kind::Unknown;
-  return facts;
+  return lstat(path.c_str(), &status) == 0 ? FromStat(status) : Failed();
+}
+
+FileFacts PosixDisk::Status(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 ? FromStat(status) : Failed();
 }
 
 std::string PosixDisk::RealPath(const std::string& path) {
@@ -127,6 +142,7 @@ bool PosixDisk::SyncFolder(const std::string& folder) {
   return close(dir) == 0 && ok;
 }
 
-void PosixDisk::Remove(const std::string& path) { unlink(path.c_str()); }
+// remove(), not unlink(): an empty folder left under a temporary file's name goes as well.
+void PosixDisk::Remove(const std::string& path) { std::remove(path.c_str()); }
 
 }  // namespace koropon

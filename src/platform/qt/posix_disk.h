@@ -8,6 +8,7 @@ namespace koropon {
 class PosixDisk final : public Disk {
  public:
   FileFacts Facts(const std::string& path) override;
+  FileFacts Status(const std::string& path) override;
   std::string RealPath(const std::string& path) override;
   std::uint32_t User() override;
   FileContent ReadForUpdate(const std::string& path) override;
