@@ -108,16 +108,17 @@ def folder_table_rows(build, out, results):
 
 
 # --- the programs in a display -----------------------------------------------------------
-def spread(figure, scale=1.0, unit="×"):
+def spread(figure, scale=1.0, unit="×", pairs="pairs"):
     """The median of the paired ratios with its interquartile range."""
     q1, med, q3 = (v * scale for v in figure["ratio"])
-    return f"{med:.3f}{unit} (IQR {q1:.3f}–{q3:.3f}, {figure['runs']} pairs)"
+    return f"{med:.3f}{unit} (IQR {q1:.3f}–{q3:.3f}, {figure['runs']} {pairs})"
 
 
-def paired_row(what, figure, unit, reference, goal, scale=1.0):
+def paired_row(what, figure, unit, reference, goal, scale=1.0, pairs="pairs"):
     """A row of a paired figure against a goal on the median ratio (None: no goal)."""
     return Row(what, f"{figure['ours'] * scale:.1f} {unit}",
-               f"{reference} {figure['theirs'] * scale:.1f} {unit}", spread(figure),
+               f"{reference} {figure['theirs'] * scale:.1f} {unit}",
+               spread(figure, pairs=pairs),
                f"≤ {goal:.2f}×" if goal else "—",
                figure["ratio"][1] <= goal if goal else None)
 
@@ -185,12 +186,14 @@ def wine_rows(build, exe, runs, seconds, command_runs, results):
     ref = "minimal Win32 tray"
     c, i = r["command"], r["idle"]
     own = max(0, i["ours"]["wakeups"] - i["theirs"]["wakeups"])
+    # Each pair compares the medians of a block of alternated starts of each program.
+    blocks = f"pairs of {wine_tray.BLOCK}-start blocks"
     return [paired_row("Windows (Wine): start → icon painted", r["icon"], "ms", ref,
-                       wine_tray.GOAL_TIME, 1000),
+                       wine_tray.GOAL_TIME, 1000, blocks),
             paired_row("Windows (Wine): start → icon painted, the reference against itself",
-                       r["noise"], "ms", "the same program", None, 1000),
+                       r["noise"], "ms", "the same program", None, 1000, blocks),
             paired_row("Windows (Wine): working set 1 s after the icon", r["rss_kb"], "MiB", ref,
-                       wine_tray.GOAL_MEMORY, 1 / 1024),
+                       wine_tray.GOAL_MEMORY, 1 / 1024, blocks),
             Row("Windows (Wine): CPU of one folder command", f"{c['ms'][1]:.2f} ms",
                 "its own pause", f"{c['percent'][1]:.2f} % (IQR {c['percent'][0]:.2f}–"
                 f"{c['percent'][2]:.2f} %, {c['runs']} runs)", f"< {folder_cpu.GOAL_PERCENT:g} %",
@@ -266,7 +269,9 @@ CONDITIONS = (
     "spinning its event pump for the same second (bench/spin_reference), the same program "
     "with a 1 KB settings file or an empty folder. Windows `.exe` of the `windows` preset, "
     "under Wine against the smallest Win32 tray built with the same flags "
-    "(bench/minimal_win32_tray), with one wineserver and its explorer kept alive.")
+    "(bench/minimal_win32_tray), with one wineserver and its explorer kept alive; there "
+    f"each paired ratio compares the medians of a block of {wine_tray.BLOCK} alternated "
+    "starts of each program, as Wine's start times swing with the host's load.")
 
 
 def markdown_row(row):
