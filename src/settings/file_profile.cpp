@@ -21,6 +21,11 @@ enum class ReadResult { kRead, kMissing, kFailed };
 // Pieces of this size at most: a large file goes through a small buffer.
 constexpr std::size_t kPiece = 256 * 1024;
 
+// Whether something stands at the path the facts were taken of.
+bool Found(const FileFacts& facts) {
+  return facts.kind != FileFacts::Kind::Missing && facts.kind != FileFacts::Kind::Unknown;
+}
+
 std::string Folder(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -74,8 +79,7 @@ std::optional<FileProfile::Stamp> FileProfile::StampOf(const std::u16string& fil
   // The size of a regular file only: a directory in the file's place has none to compare.
   if (facts.kind != FileFacts::Kind::Regular) return std::nullopt;
   const FileFacts folder = disk_.Status(Folder(path));
-  if (folder.kind == FileFacts::Kind::Missing || folder.kind == FileFacts::Kind::Unknown)
-    return std::nullopt;
+  if (!Found(folder)) return std::nullopt;
   return Stamp{facts.size, facts.modified, folder.modified};
 }
 
@@ -277,9 +281,7 @@ void FileProfile::SweepStaleTemps(const std::string& target, const std::u16strin
   for (int slot = 0; slot < kTempSlots; ++slot) {
     const std::string leftover = (folder == "/" ? "" : folder) + "/" + TempName(leaf, slot);
     const FileFacts found = disk_.Status(leftover);
-    if (found.kind != FileFacts::Kind::Missing && found.kind != FileFacts::Kind::Unknown &&
-        found.modified < deadline)
-      disk_.Remove(leftover);
+    if (Found(found) && found.modified < deadline) disk_.Remove(leftover);
   }
 }
 

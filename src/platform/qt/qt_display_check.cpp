@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <QMessageLogContext>
+#include <QtGlobal>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -72,12 +73,11 @@ std::string DeadXDisplay() {
 
 DisplayFailureWatch::DisplayFailureWatch() {
   g_held = new std::vector<HeldMessage>;
-  previous_ = qInstallMessageHandler(&HoldMessage);
-  g_previous = previous_;
+  g_previous = qInstallMessageHandler(&HoldMessage);
 }
 
 DisplayFailureWatch::~DisplayFailureWatch() {
-  qInstallMessageHandler(previous_);
+  qInstallMessageHandler(g_previous);
   std::vector<HeldMessage>* held = std::exchange(g_held, nullptr);
   for (const HeldMessage& message : *held) Pass(message);
   delete held;

@@ -2,7 +2,6 @@
 // Whether the X display the program would use answers. Qt's own failure there is an abort
 // with a long report; the check runs only once Qt has given up, so a start on a working
 // display opens no connection of its own.
-#include <QtGlobal>
 #include <string>
 
 namespace koropon {
@@ -21,9 +20,6 @@ class DisplayFailureWatch {
   ~DisplayFailureWatch();
   DisplayFailureWatch(const DisplayFailureWatch&) = delete;
   DisplayFailureWatch& operator=(const DisplayFailureWatch&) = delete;
-
- private:
-  QtMessageHandler previous_;
 };
 
 }  // namespace koropon

@@ -62,6 +62,12 @@ QByteArray ScreenNumber() {
 
 QByteArray TrayAtomName() { return QByteArrayLiteral("_NET_SYSTEM_TRAY_S") + ScreenNumber(); }
 
+// Asks the X server for the tray selection's atom; the answer is taken later.
+xcb_intern_atom_cookie_t RequestTrayAtom(xcb_connection_t* connection) {
+  const QByteArray name = TrayAtomName();
+  return xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.constData());
+}
+
 xcb_connection_t* XConnection() {
   auto* x11 = qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   return x11 == nullptr ? nullptr : x11->connection();
@@ -74,10 +80,7 @@ void QtTrayHostProbe::Begin() {
   if (bus.isConnected())
     watcher_answer_ = bus.asyncCall(WatcherPropertyCall(kHostRegistered), kDBusTimeoutMs);
   if (xcb_connection_t* connection = XConnection(); connection != nullptr && tray_atom_ == 0) {
-    const QByteArray name = TrayAtomName();
-    atom_request_ =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.constData())
-            .sequence;
+    atom_request_ = RequestTrayAtom(connection).sequence;
     xcb_flush(connection);
   }
 }
@@ -93,7 +96,12 @@ bool QtTrayHostProbe::StatusNotifierHost() {
 }
 
 TrayHostKind QtTrayHostProbe::Look() {
-  if (StatusNotifierHost()) return TrayHostKind::StatusNotifier;
+  if (StatusNotifierHost()) {
+    // The atom asked for at the start is not needed: its answer is not kept waiting.
+    if (std::optional<unsigned int> sent = std::exchange(atom_request_, std::nullopt))
+      if (xcb_connection_t* connection = XConnection()) xcb_discard_reply(connection, *sent);
+    return TrayHostKind::StatusNotifier;
+  }
   if (XEmbedTray()) return TrayHostKind::XEmbed;
   return TrayHostKind::None;
 }
@@ -106,9 +114,7 @@ bool QtTrayHostProbe::XEmbedTray() {
     if (std::optional<unsigned int> sent = std::exchange(atom_request_, std::nullopt)) {
       request.sequence = *sent;
     } else {
-      const QByteArray name = TrayAtomName();
-      request = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()),
-                                name.constData());
+      request = RequestTrayAtom(connection);
     }
     xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection, request, nullptr);
     if (atom == nullptr) return false;

@@ -44,10 +44,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QString name = QStringLiteral("k%1%2").arg(parts[0] == QLatin1String("busy") ? "Busy" : "Normal").arg(side);
+    const QString image_name = parts[0] == QLatin1String("busy") ? QStringLiteral("Busy")
+                                                                 : QStringLiteral("Normal");
+    const QString name = QStringLiteral("k%1%2").arg(image_name).arg(side);
     tables += Table(name, image);
     rows += QStringLiteral("    {TrayImage::%1, %2, %3},\n")
-                .arg(parts[0] == QLatin1String("busy") ? "Busy" : "Normal")
+                .arg(image_name)
                 .arg(side)
                 .arg(name)
                 .toLatin1();
