@@ -24,5 +24,8 @@ function(koropon_group_start_code target)
   string(APPEND body "  }\n}\nINSERT BEFORE .text;\n")
   file(CONFIGURE OUTPUT ${script} CONTENT "${body}" @ONLY)
   target_link_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:LINKER:-T,${script}>)
+  # The loader's table of the program's own pointers to adjust, packed into a bitmap: 8 KB
+  # less of the file read at every start (glibc 2.36 and later reads it).
+  target_link_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:LINKER:-z,pack-relative-relocs>)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
 endfunction()
