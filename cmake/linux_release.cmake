@@ -10,7 +10,8 @@ add_compile_options($<$<CONFIG:RelWithDebInfo,Release>:-Os>)
 # bench/start_functions.py): the windows of code that does not run then stay unmapped.
 add_compile_options($<$<CONFIG:RelWithDebInfo,Release>:-ffunction-sections>)
 
-function(koropon_group_start_code target)
+# The program's own link: its start code placed together, its relocations packed.
+function(koropon_link_program target)
   set(list ${CMAKE_SOURCE_DIR}/cmake/start_functions.txt)
   set(script ${CMAKE_BINARY_DIR}/start_functions.ld)
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})

@@ -10,7 +10,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QString>
@@ -79,7 +78,7 @@ void QtTrayHostProbe::Begin() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (bus.isConnected())
     watcher_answer_ = bus.asyncCall(WatcherPropertyCall(kHostRegistered), kDBusTimeoutMs);
-  if (xcb_connection_t* connection = XConnection(); connection != nullptr && tray_atom_ == 0) {
+  if (xcb_connection_t* connection = XConnection()) {
     atom_request_ = RequestTrayAtom(connection).sequence;
     xcb_flush(connection);
   }

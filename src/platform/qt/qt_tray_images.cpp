@@ -45,8 +45,9 @@ QPixmap BuiltInPicture(TrayImage image, int side) {
   return pixmap;
 }
 
-// The square images of one picture, `largest` px at most, each made at its first use. A size between two images is the next larger one scaled down; a size beyond the
-// largest is the largest, never scaled up (as Qt's own icons do).
+// The square images of one picture, `largest` px at most, each made at its first use. A
+// size between two images is the next larger one scaled down; a size beyond the largest is
+// the largest, never scaled up (as Qt's own icons do).
 class BuiltInImageEngine final : public QIconEngine {
  public:
   BuiltInImageEngine(TrayImage image, int largest) : image_(image), largest_(largest) {}
