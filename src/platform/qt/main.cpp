@@ -30,6 +30,8 @@
 #include "platform/qt/posix_disk.h"
 #include "platform/qt/qt_tray_shell.h"
 #include "settings/file_profile.h"
+#include "settings/settings_location.h"
+#include "settings/settings_store.h"
 #include "tray/application.h"
 #include "tray/main_window.h"
 #include "tray/menu_request.h"
@@ -89,12 +91,25 @@ int main(int argc, char** argv) {
   const QString program_dir = ProgramDirectory();
   AppContext context;
   context.program_dir = ToU16(program_dir);
-  context.settings_dir = ToU16(SettingsDirectory(program_dir));
+  const SettingsPlace settings_place = SettingsPlaceFor(program_dir);
+  context.settings_dir = settings_place.dir;
   context.title = kAppTitle;
   context.separator = u'/';
 
   PosixDisk disk;
-  FileProfile profile(disk);
+  FileProfile file_profile(disk);
+  // A settings file beside an installed program is read until its first write moves it
+  // into the user's own folder.
+  std::optional<CarryOverProfile> carried;
+  if (!settings_place.read_dir.empty()) {
+    const auto file_in = [&](const std::u16string& dir) {
+      return SettingsStore(file_profile, dir, context.title, context.separator)
+          .SettingsFile(kNormalIni);
+    };
+    carried.emplace(file_profile, disk, file_in(settings_place.dir),
+                    file_in(settings_place.read_dir));
+  }
+  Profile& profile = carried ? static_cast<Profile&>(*carried) : file_profile;
   QtTrayIcon tray(tray_host);
   QtMenuHost menus;
   QtClipboard clipboard;

@@ -3,14 +3,16 @@
 // live.
 #include <QString>
 
+#include "settings/settings_location.h"
+
 namespace koropon {
 
 // The directory of the real executable, symbolic links resolved, without a trailing "/".
 QString ProgramDirectory();
 
-// `program_dir` when it is writable (a copy unpacked into the user's own folder keeps its
-// settings beside it); otherwise $XDG_CONFIG_HOME/koropon-navi (default
-// ~/.config/koropon-navi), created when missing.
-QString SettingsDirectory(const QString& program_dir);
+// Where the settings live for a program in `program_dir`: beside it for a portable copy,
+// else in $XDG_CONFIG_HOME/koropon-navi (default ~/.config/koropon-navi), created when
+// missing, with `program_dir` to read an existing file from (ChooseSettingsPlace).
+SettingsPlace SettingsPlaceFor(const QString& program_dir);
 
 }  // namespace koropon

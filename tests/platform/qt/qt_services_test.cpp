@@ -201,6 +201,9 @@ class QtSettingsDirectoryTest : public ::testing::Test {
     env_.Set("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath(QStringLiteral("cfg"))));
   }
   QString Fallback() const { return home_.filePath(QStringLiteral("cfg/koropon-navi")); }
+  static QString Place(const QString& program) {
+    return ToQString(SettingsPlaceFor(program).dir);
+  }
 
   QTemporaryDir home_;
   ScopedEnv env_;
@@ -209,12 +212,13 @@ class QtSettingsDirectoryTest : public ::testing::Test {
 TEST_F(QtSettingsDirectoryTest, WritableProgramDirectoryKeepsTheSettings) {
   const QString program = home_.filePath(QStringLiteral("ころぽん"));
   ASSERT_TRUE(QDir().mkpath(program));
-  EXPECT_EQ(SettingsDirectory(program), program);
+  EXPECT_EQ(Place(program), program);
+  EXPECT_TRUE(SettingsPlaceFor(program).read_dir.empty());
   EXPECT_FALSE(QFileInfo::exists(Fallback()));
 }
 
 TEST_F(QtSettingsDirectoryTest, MissingProgramDirectoryUsesTheConfigHome) {
-  EXPECT_EQ(SettingsDirectory(home_.filePath(QStringLiteral("gone"))), Fallback());
+  EXPECT_EQ(Place(home_.filePath(QStringLiteral("gone"))), Fallback());
   EXPECT_TRUE(QFileInfo(Fallback()).isDir()) << "created";
 }
 
@@ -223,8 +227,19 @@ TEST_F(QtSettingsDirectoryTest, ReadOnlyProgramDirectoryUsesTheConfigHome) {
   ASSERT_TRUE(QDir().mkpath(program));
   QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
   if (QFileInfo(program).isWritable()) GTEST_SKIP() << "permissions do not bind this user (root)";
-  EXPECT_EQ(SettingsDirectory(program), Fallback());
+  EXPECT_EQ(Place(program), Fallback());
+  EXPECT_EQ(ToQString(SettingsPlaceFor(program).read_dir), program) << "still read";
   EXPECT_TRUE(QFileInfo(Fallback()).isDir());
+}
+
+TEST_F(QtSettingsDirectoryTest, ProgramDirectoryOfAnotherUserUsesTheConfigHome) {
+  // A folder the program can write but does not own (root's view of another user's folder,
+  // or a shared one) is no portable copy of this user's.
+  const QString program = home_.filePath(QStringLiteral("others"));
+  ASSERT_TRUE(QDir().mkpath(program));
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder away";
+  ASSERT_EQ(chown(QFile::encodeName(program).constData(), 65534, 65534), 0);
+  EXPECT_EQ(Place(program), Fallback());
 }
 
 TEST_F(QtSettingsDirectoryTest, HomeThatIsNoAbsoluteFolderIsNeverTheRoot) {
