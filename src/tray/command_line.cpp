@@ -1,20 +1,33 @@
 #include "tray/command_line.h"
 
+#include "app_version.h"
+#include "text/utf.h"
+
 namespace koropon {
 
 namespace {
 
 struct Form {
   const char16_t* text;
-  TrayMenu request;
+  CommandLine line;
   bool windows_only;
 };
 
-constexpr Form kForms[] = {
-    {u"--folders", TrayMenu::Folder, false},
-    {u"--settings", TrayMenu::Settings, false},
-    {u"/folders", TrayMenu::Folder, true},
-    {u"/settings", TrayMenu::Settings, true},
+using Ask = CommandLine::Ask;
+
+const Form kForms[] = {
+    {u"--folders", {.request = TrayMenu::Folder}, false},
+    {u"--settings", {.request = TrayMenu::Settings}, false},
+    {u"--autostart", {.autostart = true}, false},
+    {u"--help", {.ask = Ask::Help}, false},
+    {u"-h", {.ask = Ask::Help}, false},
+    {u"--version", {.ask = Ask::Version}, false},
+    {u"/folders", {.request = TrayMenu::Folder}, true},
+    {u"/settings", {.request = TrayMenu::Settings}, true},
+    {u"/autostart", {.autostart = true}, true},
+    {u"/help", {.ask = Ask::Help}, true},
+    {u"/?", {.ask = Ask::Help}, true},
+    {u"/version", {.ask = Ask::Version}, true},
 };
 
 char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
@@ -28,21 +41,65 @@ bool Matches(const std::u16string& arg, std::u16string_view form, bool ignore_ca
   return true;
 }
 
+// The options, one a line, in the build's own forms.
+std::u16string HelpText(bool windows_forms) {
+  if (windows_forms) {
+    return u"使い方: koropon-navi [/folders | /settings | /autostart | /help | /version]\n"
+           u"\n"
+           u"/folders     動いているころぽんナビのフォルダメニューをマウスの位置に出します\n"
+           u"             (動いていなければ起動してから)\n"
+           u"/settings    同じく設定メニューを出します\n"
+           u"/autostart   ログオン時の起動です(スタートアップのショートカット用)\n"
+           u"/help, /?    この説明を出します\n"
+           u"/version     名前とバージョンを出します";
+  }
+  return u"usage: koropon-navi [--folders | --settings | --autostart]\n"
+         u"       koropon-navi --help | --version\n"
+         u"\n"
+         u"ころぽんナビ sits in the notification area and opens often-used folders.\n"
+         u"\n"
+         u"  --folders    pop up the running program's folder menu at the pointer\n"
+         u"               (the program starts first when it is not running)\n"
+         u"  --settings   pop up its settings menu the same way\n"
+         u"  --autostart  started by the session at login: wait for a late notification\n"
+         u"               area without asking (used by the autostart entry)\n"
+         u"  -h, --help   show this help and end\n"
+         u"  --version    show the name and version and end\n"
+         u"\n"
+         u"See koropon-navi(1).";
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::u16string>& args, bool windows_forms) {
   if (args.empty()) return {};
-  if (args.size() > 1) return {false, std::nullopt};
+  if (args.size() > 1) return {.valid = false};
   for (const Form& form : kForms) {
     if (form.windows_only && !windows_forms) continue;
-    if (Matches(args.front(), form.text, windows_forms)) return {true, form.request};
+    if (Matches(args.front(), form.text, windows_forms)) return form.line;
   }
-  return {false, std::nullopt};
+  return {.valid = false};
 }
 
 std::u16string UsageText(bool windows_forms) {
-  return windows_forms ? u"使い方: koropon-navi [/folders | /settings]"
-                       : u"usage: koropon-navi [--folders | --settings]";
+  return windows_forms
+             ? u"使い方: koropon-navi [/folders | /settings | /autostart | /help | /version]"
+             : u"usage: koropon-navi [--folders | --settings | --autostart | --help | --version]";
+}
+
+std::optional<CommandReply> ReplyTo(const CommandLine& command, bool windows_forms) {
+  if (!command.valid) return CommandReply{UsageText(windows_forms), kUsageExitStatus, true};
+  switch (command.ask) {
+    case Ask::Help:
+      return CommandReply{HelpText(windows_forms)};
+    case Ask::Version:
+      return CommandReply{
+          (windows_forms ? std::u16string(u"ころぽんナビ ") : std::u16string(u"koropon-navi ")) +
+          FromUtf8(kVersionText)};
+    case Ask::Nothing:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace koropon

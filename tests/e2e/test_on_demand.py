@@ -12,7 +12,7 @@ from e2e_case import (BUILD, EXE, FOLDER_BUTTON, FOLDER_MENU, SETTINGS_BUTTON, E
 
 FOLDERS = BUILD.folders_switch
 SETTINGS = "--settings"
-USAGE = "usage: koropon-navi [--folders | --settings]"
+USAGE = "usage: koropon-navi [--folders | --settings | --autostart | --help | --version]"
 SYSTEM_FOLDER = BUILD.system_folder
 MENU_PIXELS = 2000  # a menu changes far more pixels than a tooltip or a cursor
 PANEL_ROWS = 40  # trayer's panel at the top, 32 px high
@@ -247,6 +247,32 @@ class OnDemandTest(E2ECase):
                     self.display.dismiss_message(box[0], BUILD)
                     self.assertEqual(proc.wait(30), 2)
                 self.assertEqual(program.ini.read_bytes(), ini)
+                self.assertEqual(self.display.tray_icons(), [])
+
+    def test_help_and_version_answer_without_a_start(self):
+        """--help and --version answer (Windows: in a box) with status 0 and touch nothing."""
+        program = self.program()
+        rows = [("--help", "usage: koropon-navi "), ("--version", "koropon-navi 1.")]
+        if BUILD.wine:
+            rows = [("/?", None), ("--version", None)]
+        for arg, starts in rows:
+            with self.subTest(arg=arg):
+                if not BUILD.wine:
+                    done = self.run_command(program, arg)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    self.assertTrue(done.stdout.decode().startswith(starts), done.stdout)
+                    self.assertEqual(done.stderr, b"")
+                else:
+                    proc = subprocess.Popen(harness.Program.command(program) + [arg],
+                                            env=program.env, cwd=program.dir,
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    self.addCleanup(harness.end_process, proc)
+                    box = harness.wait_for(lambda: self.display.visible_windows("ころぽんナビ"),
+                                           timeout=60, what=f"the answer to {arg}")
+                    self.shot(f"on-demand-answer-{arg.strip('/-?') or 'help'}")
+                    self.display.dismiss_message(box[0], BUILD)
+                    self.assertEqual(proc.wait(30), 0)
+                self.assertFalse(program.ini.exists())
                 self.assertEqual(self.display.tray_icons(), [])
 
     @unittest.skipIf(BUILD.wine, "Wayland is a Linux session")

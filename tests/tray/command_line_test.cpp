@@ -1,5 +1,5 @@
-// The command line: an ordinary start, the two menu requests in each build's forms, and
-// everything else refused with the usage.
+// The command line: an ordinary start, the two menu requests, the start at login and the
+// questions in each build's forms, and everything else refused with the usage.
 #include "tray/command_line.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,12 @@ TEST(CommandLine, Table) {
       {{u"folders"}, true, false, std::nullopt},
       {{u"--folder"}, false, false, std::nullopt},
       {{u"/folders/"}, true, false, std::nullopt},
-      {{u"--help"}, false, false, std::nullopt},
+      {{u"--help"}, false, true, std::nullopt},
+      {{u"--help", u"--version"}, false, false, std::nullopt},
+      {{u"--autostart", u"--folders"}, false, false, std::nullopt},
+      {{u"-autostart"}, false, false, std::nullopt},
+      {{u"/?"}, false, false, std::nullopt},  // a path on Linux
+      {{u"-H"}, false, false, std::nullopt},
       {{u""}, false, false, std::nullopt},
       {{u"フォルダ"}, true, false, std::nullopt},
       {{u"／ｆｏｌｄｅｒｓ"}, true, false, std::nullopt},  // full-width letters are not ASCII
@@ -68,6 +73,77 @@ TEST(CommandLine, Table) {
     const CommandLine line = ParseCommandLine(row.args, row.windows_forms);
     EXPECT_EQ(line.valid, row.valid);
     EXPECT_EQ(line.request, row.request);
+  }
+}
+
+TEST(CommandLine, StartAtLoginAndQuestions) {
+  using Ask = CommandLine::Ask;
+  struct Row {
+    std::u16string arg;
+    bool windows_forms;
+    bool autostart;
+    Ask ask;
+  };
+  const Row rows[] = {
+      {u"--autostart", false, true, Ask::Nothing},
+      {u"--autostart", true, true, Ask::Nothing},
+      {u"/AutoStart", true, true, Ask::Nothing},
+      {u"--help", false, false, Ask::Help},
+      {u"-h", false, false, Ask::Help},
+      {u"--help", true, false, Ask::Help},
+      {u"/?", true, false, Ask::Help},
+      {u"/HELP", true, false, Ask::Help},
+      {u"--version", false, false, Ask::Version},
+      {u"/version", true, false, Ask::Version},
+      {u"--folders", false, false, Ask::Nothing},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE((row.windows_forms ? "windows: " : "linux: ") + ToUtf8(row.arg));
+    const CommandLine line = ParseCommandLine({row.arg}, row.windows_forms);
+    EXPECT_TRUE(line.valid);
+    EXPECT_EQ(line.autostart, row.autostart);
+    EXPECT_EQ(line.ask, row.ask);
+  }
+}
+
+TEST(CommandLine, Replies) {
+  struct Row {
+    const char* row;
+    std::vector<std::u16string> args;
+    bool windows_forms;
+    bool replies;
+    int status;
+    bool error;
+    std::string starts;
+  };
+  const Row rows[] = {
+      {"ordinary start", {}, false, false, 0, false, ""},
+      {"menu request", {u"--folders"}, false, false, 0, false, ""},
+      {"start at login", {u"--autostart"}, false, false, 0, false, ""},
+      {"help", {u"--help"}, false, true, 0, false, "usage: koropon-navi "},
+      {"version", {u"--version"}, false, true, 0, false, "koropon-navi 1."},
+      {"unknown", {u"--frobnicate"}, false, true, kUsageExitStatus, true, "usage: koropon-navi "},
+      {"windows help", {u"/?"}, true, true, 0, false, "使い方: koropon-navi "},
+      {"windows version", {u"/version"}, true, true, 0, false, "ころぽんナビ 1."},
+      {"windows unknown", {u"/x"}, true, true, kUsageExitStatus, true, "使い方: koropon-navi "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.row);
+    const std::optional<CommandReply> reply =
+        ReplyTo(ParseCommandLine(row.args, row.windows_forms), row.windows_forms);
+    ASSERT_EQ(reply.has_value(), row.replies);
+    if (!reply) continue;
+    EXPECT_EQ(reply->status, row.status);
+    EXPECT_EQ(reply->error, row.error);
+    EXPECT_TRUE(ToUtf8(reply->text).starts_with(row.starts)) << ToUtf8(reply->text);
+    EXPECT_NE(reply->text.back(), u'\n');
+  }
+  // The help names every option of its build, the one for the start at login among them.
+  for (const bool windows : {false, true}) {
+    const std::string help = ToUtf8(ReplyTo({.ask = CommandLine::Ask::Help}, windows)->text);
+    for (const char* option : {"folders", "settings", "autostart", "help", "version"})
+      EXPECT_NE(help.find(std::string(windows ? "/" : "--") + option), std::string::npos)
+          << option << (windows ? " (windows)" : "");
   }
 }
 

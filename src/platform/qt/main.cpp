@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
                     file_in(settings_place.read_dir));
   }
   Profile& profile = carried ? static_cast<Profile&>(*carried) : file_profile;
-  QtTrayIcon tray(tray_host);
+  // A start at login waits for a panel that comes late without a word.
+  QtTrayIcon tray(tray_host, TrayWaitTiming{.ask = !command.autostart});
   QtMenuHost menus;
   QtClipboard clipboard;
   QtShell shell;

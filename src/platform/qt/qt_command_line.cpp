@@ -29,9 +29,12 @@ bool IsWaylandSession() {
 }
 
 std::optional<int> RefuseCommandLine(const CommandLine& command) {
-  if (!command.valid) {
-    std::fprintf(stderr, "%s\n", ToUtf8(UsageText(false)).c_str());
-    return kUsageExitStatus;
+  if (const std::optional<CommandReply> reply = ReplyTo(command, false)) {
+    std::FILE* out = reply->error ? stderr : stdout;
+    std::fprintf(out, "%s\n", ToUtf8(reply->text).c_str());
+    // An answer that cannot be delivered (a closed pipe, a full disk) is no success.
+    if (std::fflush(out) != 0 && !reply->error) return 1;
+    return reply->status;
   }
   if (command.request && IsWaylandSession()) {
     std::fputs(

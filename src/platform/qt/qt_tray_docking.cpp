@@ -25,7 +25,7 @@ QtTrayDocking::QtTrayDocking(TrayHostProbe& probe, std::function<void(TrayHostKi
       dock_(std::move(dock)),
       end_(std::move(end)),
       timing_(timing),
-      wait_(timing.ask_after_ms, timing.xembed_grace_ms) {
+      wait_(timing.ask_after_ms, timing.xembed_grace_ms, timing.ask) {
   clock_.start();
   poll_.setInterval(static_cast<int>(timing_.poll_ms));
   QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
@@ -42,7 +42,7 @@ void QtTrayDocking::Start() {
 
 void QtTrayDocking::Stop() {
   poll_.stop();
-  wait_ = TrayWait(timing_.ask_after_ms, timing_.xembed_grace_ms);
+  wait_ = TrayWait(timing_.ask_after_ms, timing_.xembed_grace_ms, timing_.ask);
   if (question_) question_->hide();
 }
 

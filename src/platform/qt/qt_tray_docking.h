@@ -18,6 +18,7 @@ struct TrayWaitTiming {
   std::uint32_t ask_after_ms = 10000;
   std::uint32_t xembed_grace_ms = 1000;
   std::uint32_t poll_ms = 250;  // only while no tray is there
+  bool ask = true;              // false: wait quietly, never asking (a start at login)
 };
 
 inline constexpr char kTrayQuestionObjectName[] = "tray-wait-question";

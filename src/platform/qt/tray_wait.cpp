@@ -2,8 +2,8 @@
 
 namespace koropon {
 
-TrayWait::TrayWait(std::uint32_t ask_after_ms, std::uint32_t xembed_grace_ms)
-    : ask_after_ms_(ask_after_ms), xembed_grace_ms_(xembed_grace_ms) {}
+TrayWait::TrayWait(std::uint32_t ask_after_ms, std::uint32_t xembed_grace_ms, bool ask)
+    : ask_after_ms_(ask_after_ms), xembed_grace_ms_(xembed_grace_ms), ask_(ask) {}
 
 TrayWaitSteps TrayWait::Start(TrayHostKind host, std::uint32_t now) {
   if (waiting_) return {};
@@ -33,7 +33,7 @@ TrayWaitSteps TrayWait::Look(TrayHostKind host, std::uint32_t now) {
     asking_ = false;
     return steps;
   }
-  if (!asked_ && now - since_ >= ask_after_ms_) {
+  if (ask_ && !asked_ && now - since_ >= ask_after_ms_) {
     asked_ = true;
     asking_ = true;
     steps.ask = true;

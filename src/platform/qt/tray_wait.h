@@ -22,7 +22,9 @@ class TrayWait {
   // `ask_after_ms` without a tray before the question; an XEmbed tray that comes late is
   // given `xembed_grace_ms` for a status-notifier host to come with it (panels such as
   // Xfce's offer both, and the item with its host-drawn menu is the better of the two).
-  TrayWait(std::uint32_t ask_after_ms, std::uint32_t xembed_grace_ms);
+  // Without `ask` (a start at login, when the panel may well come late) the question is
+  // never shown and the wait goes on quietly.
+  TrayWait(std::uint32_t ask_after_ms, std::uint32_t xembed_grace_ms, bool ask = true);
 
   // The icon is wanted from `now` on; `host` is what the probe sees at this moment. A host
   // already there is taken at once, XEmbed included.
@@ -37,6 +39,7 @@ class TrayWait {
  private:
   std::uint32_t ask_after_ms_;
   std::uint32_t xembed_grace_ms_;
+  bool ask_;
   bool waiting_ = false;
   bool asked_ = false;
   bool asking_ = false;

@@ -46,9 +46,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace koropon;
   SetLogSink(&Win32LogSink);
   const CommandLine command = ParseCommandLine(CommandArguments(), true);
-  if (!command.valid) {
-    Win32MessageBox().Show(UsageText(true), kAppTitle);
-    return kUsageExitStatus;
+  // A program without a console answers --help, /? and --version in a message box.
+  if (const std::optional<CommandReply> reply = ReplyTo(command, true)) {
+    Win32MessageBox().Show(reply->text, kAppTitle);
+    return reply->status;
   }
   Win32EventPump pump;
   Win32InstanceLock instance_lock;

@@ -122,5 +122,15 @@ TEST(TrayWait, Table) {
   }
 }
 
+TEST(TrayWait, AtLoginWaitsQuietlyForALateTray) {
+  TrayWait wait(kAskAfter, kGrace, /*ask=*/false);
+  EXPECT_EQ(wait.Start(kNone, 0), kNothing);
+  for (const std::uint32_t now : {kAskAfter, 2 * kAskAfter, 600000u}) {
+    EXPECT_EQ(wait.Look(kNone, now), kNothing) << now;
+  }
+  EXPECT_EQ(wait.Answer(false), kNothing) << "no question to answer";
+  EXPECT_EQ(wait.Look(kSni, 600250), kDockSni);
+}
+
 }  // namespace
 }  // namespace koropon
