@@ -71,6 +71,26 @@ ${koropon_license_body}
           DESTINATION share/icons/hicolor)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${koropon_packaging_out}/copyright
           DESTINATION ${koropon_doc_dir})
+  # The entry a user copies into ~/.config/autostart to start the program at login.
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/autostart/${KOROPON_APP_ID}.desktop
+          DESTINATION share/koropon-navi/autostart)
+
+  # The manual pages, English and Japanese, with the project version, compressed as
+  # Debian keeps them (gzip without a name or a time in its header).
+  foreach(_page man/koropon-navi.1 man/ja/koropon-navi.1)
+    set(_source ${CMAKE_SOURCE_DIR}/packaging/${_page})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_source})
+    cmake_path(GET _page PARENT_PATH _folder)
+    file(READ ${_source} _text)
+    string(REPLACE "@VERSION@" "${PROJECT_VERSION}" _text "${_text}")
+    file(WRITE ${koropon_packaging_out}/${_page}.tmp "${_text}")
+    file(COPY_FILE ${koropon_packaging_out}/${_page}.tmp ${koropon_packaging_out}/${_page}
+         ONLY_IF_DIFFERENT)
+    execute_process(COMMAND gzip -9nc ${koropon_packaging_out}/${_page}
+                    OUTPUT_FILE ${koropon_packaging_out}/${_page}.gz COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "man/" "share/man/" _folder "${_folder}/")
+    install(FILES ${koropon_packaging_out}/${_page}.gz DESTINATION ${_folder}man1)
+  endforeach()
 
   set(CPACK_GENERATOR DEB TGZ)
   set(CPACK_PACKAGE_FILE_NAME koropon-navi-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})

@@ -35,6 +35,9 @@ CPACK = os.environ.get("CPACK_COMMAND", "cpack")
 PROGRAM = "koropon-navi"
 LIB_DIR = "lib/koropon-navi"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+# The entry a user copies into ~/.config/autostart, and the manual pages (English, Japanese).
+AUTOSTART_ENTRY = f"share/koropon-navi/autostart/{APP_ID}.desktop"
+MAN_PAGES = ("share/man/man1/koropon-navi.1.gz", "share/man/ja/man1/koropon-navi.1.gz")
 # Exit status that tells ctest a test was skipped (SKIP_RETURN_CODE).
 SKIPPED = 77
 
@@ -45,7 +48,8 @@ def expected_files(prefix=""):
     names = [f"{LIB_DIR}/{PROGRAM}", f"{LIB_DIR}/{harness.README_NAME}", f"bin/{PROGRAM}",
              f"share/applications/{APP_ID}.desktop", f"share/metainfo/{APP_ID}.metainfo.xml",
              "share/icons/hicolor/scalable/apps/koropon-navi.svg",
-             "share/doc/koropon-navi/LICENSE", "share/doc/koropon-navi/copyright"]
+             "share/doc/koropon-navi/LICENSE", "share/doc/koropon-navi/copyright",
+             AUTOSTART_ENTRY, *MAN_PAGES]
     names += [f"share/icons/hicolor/{n}x{n}/apps/koropon-navi.png" for n in ICON_SIZES]
     return {f"{p}/{name}" if p else name for name in names}
 
@@ -115,10 +119,11 @@ class UserRun:
     """The installed program started as an ordinary user, with a home of its own and the
     desktop's openers replaced by recording stand-ins on PATH.
 
-    As root the program runs as `nobody` (setpriv); as an ordinary user it runs as that
-    user. Either way it cannot write to the root-owned install."""
+    As root the program runs as `nobody` (setpriv), unless `as_root`; as an ordinary user it
+    runs as that user. `nobody` cannot write to the root-owned install; root can, and must
+    not."""
 
-    def __init__(self, display, command):
+    def __init__(self, display, command, as_root=False, env=None):
         self.display = display
         self.command = list(command)
         self.dir = Path(tempfile.mkdtemp(prefix="koropon-user-", dir="/tmp"))
@@ -136,7 +141,7 @@ class UserRun:
             stub.write_text(f'#!/bin/sh\nprintf "%s\\n" "{tool} $*" >> "{self.log}"\n')
             stub.chmod(0o755)
         self.prefix = []
-        if os.geteuid() == 0:
+        if os.geteuid() == 0 and not as_root:
             user = pwd.getpwnam("nobody")
             for path in (self.dir, *self.dir.rglob("*")):
                 os.chown(path, user.pw_uid, user.pw_gid)
@@ -148,7 +153,7 @@ class UserRun:
             "PATH": f"{self.bin}:/usr/local/bin:/usr/bin:/bin",
             # No session bus: the file manager's D-Bus view falls back to the default open,
             # and no bus is started on the program's behalf.
-            "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent"}
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent", **(env or {})}
         self.proc = None
 
     def start(self):

@@ -1,9 +1,13 @@
-"""The .deb: its control fields, `dpkg -i`, the program from PATH, `dpkg -r` leaving
-nothing behind. Installs into this machine's /usr, so it needs root (or sudo without a
-password) and leaves alone a koropon-navi the machine already has installed."""
+"""The .deb: its control fields, `dpkg -i`, the program from PATH run by a user and by root,
+writing nothing under /usr, `dpkg -r` leaving nothing behind, not a folder it made. Needs
+root (or sudo without a password). As root the install goes into this machine's /usr as seen
+from a private mount namespace, where /usr and /var are overlays: the machine's own /usr and
+dpkg database stay as they were, whatever koropon-navi they hold. Without one (sudo), it
+goes into the real /usr and leaves alone a koropon-navi the machine already has installed."""
 import io
 import os
 import re
+import sys
 import shutil
 import subprocess
 import tarfile
@@ -15,6 +19,24 @@ import install_common as ic
 
 ROOT = ic.root_command()
 PACKAGE = "koropon-navi"
+# Set inside the private mount namespace the dpkg test runs in.
+SANDBOX = "KOROPON_DEB_SANDBOX"
+
+
+def in_sandbox():
+    return os.environ.get(SANDBOX) is not None
+
+
+def mount_overlays(base):
+    """/usr and /var as overlays whose changes go to `base` (inside the namespace only)."""
+    for folder in ("/usr", "/var"):
+        name = folder.strip("/")
+        upper, work = Path(base) / name / "upper", Path(base) / name / "work"
+        upper.mkdir(parents=True)
+        work.mkdir(parents=True)
+        subprocess.run(["mount", "-t", "overlay", "overlay", "-o",
+                        f"lowerdir={folder},upperdir={upper},workdir={work}", folder],
+                       check=True, capture_output=True)
 
 
 def dpkg_status():
@@ -66,10 +88,21 @@ class Package(unittest.TestCase):
     @unittest.skipIf(ROOT is None, "dpkg -i needs root or sudo without a password")
     @unittest.skipIf(shutil.which("dpkg") is None, "not a dpkg system")
     def test_installs_runs_and_removes_cleanly(self):
+        if os.geteuid() == 0 and not in_sandbox() and shutil.which("unshare"):
+            self.run_in_sandbox()
+            return
+        if in_sandbox():
+            mount_overlays(os.environ[SANDBOX])
+            # The machine's own koropon-navi, if any, goes from this private view only.
+            if not not_installed(dpkg_status()):
+                subprocess.run(["dpkg", "--purge", PACKAGE], check=True, capture_output=True)
         if not not_installed(dpkg_status()):
             self.skipTest(f"{PACKAGE} is already known to dpkg here ({dpkg_status()}); "
                           "the test will not touch it")
         self.addCleanup(subprocess.run, [*ROOT, "dpkg", "--purge", PACKAGE], capture_output=True)
+        folders = {"/" + str(Path(f).parent) for f in ic.expected_files("/usr")}
+        folders |= {str(parent) for f in list(folders) for parent in Path(f).parents}
+        made = sorted(f for f in folders if not os.path.lexists(f))
         install = subprocess.run([*ROOT, "dpkg", "-i", str(self.deb)], capture_output=True,
                                  text=True)
         self.assertEqual(install.returncode, 0, install.stdout + install.stderr)
@@ -87,7 +120,12 @@ class Package(unittest.TestCase):
         self.assertEqual(Path(f"/usr/bin/{ic.PROGRAM}").resolve(),
                          Path(f"/usr/{ic.LIB_DIR}/{ic.PROGRAM}"))
 
-        self.run_from_path()
+        ours_before = self.our_folders_content()
+        for as_root in (False, True):
+            with self.subTest(as_root=as_root):
+                self.run_from_path(as_root)
+        self.assertEqual(self.our_folders_content(), ours_before,
+                         "the program wrote into the installed folders")
 
         remove = subprocess.run([*ROOT, "dpkg", "-r", PACKAGE], capture_output=True, text=True)
         self.assertEqual(remove.returncode, 0, remove.stdout + remove.stderr)
@@ -97,19 +135,44 @@ class Package(unittest.TestCase):
                     (f"/usr/{ic.LIB_DIR}", "/usr/share/doc/koropon-navi"))
                 or (name in {"/" + f for f in ours})]
         self.assertEqual([name for name in left if os.path.lexists(name)], [])
+        self.assertEqual([f for f in made if os.path.lexists(f)], [],
+                         "dpkg -r left folders that the install made")
 
-    def run_from_path(self):
-        """The installed command, found on PATH, starts and shows its icon; /usr is not the
-        user's to write, so the settings go to the user's configuration folder."""
+    def run_in_sandbox(self):
+        """This test again, in a private mount namespace with /usr and /var as overlays."""
+        base = Path(tempfile.mkdtemp(prefix="koropon-deb-overlay-"))
+        self.addCleanup(shutil.rmtree, base, True)
+        name = f"{type(self).__name__}.{self._testMethodName}"
+        done = subprocess.run(["unshare", "--mount", "--propagation", "private",
+                               sys.executable, __file__, name],
+                              env=dict(os.environ, **{SANDBOX: str(base)}), capture_output=True,
+                              text=True, timeout=540)
+        report = done.stdout + done.stderr
+        self.assertEqual(done.returncode, 0, report)
+        self.assertIn("\nOK", report)
+        self.assertNotIn("skipped", report)
+
+    @staticmethod
+    def our_folders_content():
+        """Every name in the folders only this package fills."""
+        return {str(p) for folder in (f"/usr/{ic.LIB_DIR}", "/usr/share/koropon-navi",
+                                      "/usr/share/doc/koropon-navi")
+                for p in Path(folder).rglob("*")}
+
+    def run_from_path(self, as_root):
+        """The installed command, found on PATH, starts and shows its icon. /usr is no
+        portable copy, for a user (who cannot write it) and for root (who can), so the
+        settings go to the user's configuration folder."""
         display = ic.harness.Display()
         self.addCleanup(display.close)
-        user = ic.UserRun(display, [ic.PROGRAM])
+        user = ic.UserRun(display, [ic.PROGRAM], as_root=as_root)
         self.addCleanup(user.close)
         user.start()
         ini = user.config / "koropon-navi" / ic.harness.INI_NAME
         ic.harness.wait_for(ini.exists, timeout=15, what=f"the settings file {ini}")
         self.assertFalse(Path(f"/usr/{ic.LIB_DIR}/{ic.harness.INI_NAME}").exists())
         user.stop()
+        self.assertEqual(user.proc.returncode, 0, user.text_output())
 
 
 if __name__ == "__main__":

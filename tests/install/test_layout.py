@@ -92,6 +92,8 @@ class InstallTree(unittest.TestCase):
         metainfo = tree / f"share/metainfo/{ic.APP_ID}.metainfo.xml"
         commands = {
             "desktop-file-validate": ["desktop-file-validate", str(desktop)],
+            "desktop-file-validate autostart": ["desktop-file-validate",
+                                                str(tree / ic.AUTOSTART_ENTRY)],
             "appstreamcli validate": ["appstreamcli", "validate", "--no-net", "--pedantic",
                                       "--explain", str(metainfo)],
             # The metadata together with the desktop file it names, as software centres
@@ -115,7 +117,7 @@ class InstallTree(unittest.TestCase):
         cases = [
             ("desktop Exec is the command in bin", entry["Exec"].split()[0], ic.PROGRAM),
             ("desktop Icon is the installed icon", entry["Icon"], "koropon-navi"),
-            ("desktop Name", entry["Name"], "ころぽんナビ"),
+            ("desktop Name", entry["Name"], "Koropon Navi"),
             ("desktop Name[ja]", entry["Name[ja]"], "ころぽんナビ"),
             ("metainfo id is its file name", meta.findtext("id"), ic.APP_ID),
             ("metainfo launchable is the desktop file",
@@ -143,6 +145,34 @@ class InstallTree(unittest.TestCase):
                 self.assertEqual(group["Exec"].split(), [ic.PROGRAM, f"--{action}"])
                 self.assertEqual(group["Name[ja]"], name_ja)
                 self.assertTrue(group["Name"])
+
+    def test_autostart_entry_starts_the_program_for_a_login(self):
+        menu = desktop_entry(self.trees["/usr"] / f"share/applications/{ic.APP_ID}.desktop")
+        entry = desktop_entry(self.trees["/usr"] / ic.AUTOSTART_ENTRY)
+        self.assertEqual(entry["Exec"].split(), [ic.PROGRAM, "--autostart"])
+        for key in ("Name", "Name[ja]", "Icon", "Comment", "Comment[ja]", "StartupNotify"):
+            with self.subTest(key=key):
+                self.assertEqual(entry[key], menu[key])
+
+    def test_manual_pages_render_cleanly(self):
+        # man-db's own check: every request known, every line set, in English and Japanese.
+        rows = [(ic.MAN_PAGES[0], "C.UTF-8", ("NAME", "SYNOPSIS", "--autostart", "--version",
+                                              "~/.config/autostart")),
+                (ic.MAN_PAGES[1], "ja_JP.UTF-8", ("名前", "書式", "--autostart", "--version",
+                                                  "~/.config/autostart"))]
+        for page, locale, words in rows:
+            with self.subTest(page=page):
+                path = self.trees["/usr"] / page
+                env = {"PATH": "/usr/bin:/bin", "LANG": locale, "LC_ALL": locale,
+                       "MANWIDTH": "80"}
+                out = subprocess.run(["man", "--warnings=w", "-l", str(path)],
+                                     capture_output=True, text=True, env=env)
+                self.assertEqual(out.returncode, 0, out.stderr)
+                if locale == "C.UTF-8":  # groff breaks no Japanese line, and says so
+                    self.assertEqual(out.stderr, "")
+                self.assertIn(f"koropon-navi {ic.VERSION}", out.stdout)
+                for word in words:
+                    self.assertIn(word, out.stdout)
 
 
 class Tarball(unittest.TestCase):

@@ -58,6 +58,31 @@ class RootOwnedPrefix(unittest.TestCase):
         self.assertEqual(sorted(p.name for p in self.lib.iterdir()), before,
                          "the program wrote into its root-owned folder")
 
+    def test_settings_beside_the_install_are_read_and_carried_over(self):
+        # A file an earlier version left beside the program, with lines of the user's own.
+        old = self.lib / ic.harness.INI_NAME
+        text = ("; 手で書いたメモ\n[フォルダ]\nカスタム1=/srv/共有\n\n"
+                "[データ]\n起動回数=41\n[よそ]\nキー=値\n")
+        subprocess.run([*ROOT, "sh", "-c", f'cat > "{old}"'], input=text.encode(), check=True)
+        ini = self.user.config / "koropon-navi" / ic.harness.INI_NAME
+
+        self.user.start()
+        ic.harness.wait_for(ini.exists, timeout=15, what=f"the carried-over settings {ini}")
+        ic.harness.wait_for(lambda: "起動回数=42" in ini.read_text(), timeout=15,
+                            what="the launch count 42 in the user's copy")
+        self.assertEqual(ini.read_text(), text.replace("起動回数=41", "起動回数=42"))
+        self.assertEqual(old.read_text(), text, "the file beside the program is never written")
+        self.user.choose(ic.SETTINGS_BUTTON, ic.downs(ic.SETTINGS_MENU, "終了"))
+        self.assertEqual(self.user.proc.wait(30), 0, self.user.text_output())
+
+        # The next start reads the user's copy, whatever lies beside the program.
+        self.user.start()
+        ic.harness.wait_for(lambda: "起動回数=43" in ini.read_text(), timeout=15,
+                            what="the launch count 43 in the user's copy")
+        self.assertEqual(old.read_text(), text)
+        self.user.stop()
+        self.assertEqual(self.user.proc.returncode, 0, self.user.text_output())
+
 
 if __name__ == "__main__":
     ic.main()
