@@ -44,14 +44,15 @@ bool Matches(const std::u16string& arg, std::u16string_view form, bool ignore_ca
 // The options, one a line, in the build's own forms.
 std::u16string HelpText(bool windows_forms) {
   if (windows_forms) {
+    // A message box sets its text in a proportional font: no columns, one option a line.
     return u"使い方: koropon-navi [/folders | /settings | /autostart | /help | /version]\n"
            u"\n"
-           u"/folders     動いているころぽんナビのフォルダメニューをマウスの位置に出します\n"
-           u"             (動いていなければ起動してから)\n"
-           u"/settings    同じく設定メニューを出します\n"
-           u"/autostart   ログオン時の起動です(スタートアップのショートカット用)\n"
-           u"/help, /?    この説明を出します\n"
-           u"/version     名前とバージョンを出します";
+           u"/folders：動いているころぽんナビのフォルダメニューをマウスの位置に出します"
+           u"(動いていなければ起動してから)。\n"
+           u"/settings：同じく設定メニューを出します。\n"
+           u"/autostart：ログオン時の起動です(スタートアップのショートカット用)。\n"
+           u"/help、/?：この説明を出します。\n"
+           u"/version：名前とバージョンを出します。";
   }
   return u"usage: koropon-navi [--folders | --settings | --autostart]\n"
          u"       koropon-navi --help | --version\n"
