@@ -6,7 +6,10 @@ late, stopped and started again, while the program keeps running.
 - status-notifier-watcher with gtk-sni-tray-standalone: a status-notifier (SNI) host on X11;
 - xfce4-panel with its systray plugin, configured by an xfconf file in the private home;
 - sway (its X11 backend inside Xvfb) with waybar: an SNI host on Wayland. sway refuses to
-  run as root, so the whole session, the program included, runs as the user nobody.
+  run as root, so the whole session, the program included, runs as the user nobody;
+- KDE Plasma 5.27 on X11: kded5 runs the watcher, plasmashell draws the panel at the bottom;
+- GNOME Shell 43 on X11 with the AppIndicator extension, which draws the item's exported
+  menu for both buttons.
 
 Every process a host starts is checked when it ends: it must still have been running when
 it was asked to end, and end cleanly then. What the tests talk to the item with is what a
@@ -32,7 +35,7 @@ MENU_INTERFACE = "com.canonical.dbusmenu"
 PANEL_COLOUR = "#d0d0d0"
 PANEL_HEIGHT = 30
 # A process that was asked to end may report it by its status or by the signal.
-CLEAN_END = (0, -signal.SIGTERM, 128 + signal.SIGTERM)
+CLEAN_END = (0, -signal.SIGTERM, 128 + signal.SIGTERM, -signal.SIGINT, 128 + signal.SIGINT)
 
 # One entry of an exported menu: its id, its properties, its entries.
 MenuNode = namedtuple("MenuNode", "id props children")
@@ -50,6 +53,9 @@ class Session:
         self.runtime.mkdir(mode=0o700, exist_ok=True)
         self.processes = []  # (name, Popen, how to end it or None), in start order
         self.problems = []
+        # Programs the bus starts for a desktop's shell (Plasma's activity manager, …): they
+        # outlive the shell and are asked to end with the session.
+        self.bus_helpers = ()
         self.display = harness.Display(trayer=False)
         self.env = dict(self.display.env, HOME=str(self.home),
                         XDG_CONFIG_HOME=str(self.home / ".config"),
@@ -139,12 +145,22 @@ class Session:
     def close(self):
         for _, proc, _ in reversed(list(self.processes)):
             self.end(proc)
+        for pid in self.leftovers():
+            try:
+                if (Path("/proc") / str(pid) / "comm").read_text().strip() in self.bus_helpers:
+                    os.kill(pid, signal.SIGTERM)
+            except OSError:
+                pass
         # What the bus started for the host (xfconfd) ends with the bus, a moment later.
         try:
             harness.wait_for(lambda: not self.leftovers(), timeout=10, what="no leftovers")
         except TimeoutError:
             for pid in self.leftovers():
-                self.problems.append(f"process {pid} was left running")
+                try:
+                    name = (Path("/proc") / str(pid) / "comm").read_text().strip()
+                except OSError:
+                    name = "?"
+                self.problems.append(f"process {pid} ({name}) was left running")
                 os.kill(pid, signal.SIGKILL)
         self.display.close()
         return self.problems
@@ -159,8 +175,12 @@ class Session:
             return []
         items = []
         for entry in found:
-            service, slash, path = entry.partition("/")
-            items.append(SniItem(self, service, slash + path if slash else "/StatusNotifierItem"))
+            # "service", "service/path", or GNOME's "service@/path".
+            service, at, path = entry.partition("@")
+            if not at:
+                service, slash, path = entry.partition("/")
+                path = slash + path
+            items.append(SniItem(self, service, path or "/StatusNotifierItem"))
         return items
 
 
@@ -232,6 +252,8 @@ class Host:
     wayland = False
     menu_keys = True
     user = None
+    # The button whose click pops the program's settings menu.
+    settings_button = 1
 
     def __init__(self, workdir):
         self.session = Session(workdir, self.user)
@@ -505,7 +527,159 @@ class SwayWaybarHost(Host):
         return props is not None and "true" in props
 
 
-HOSTS = (TrayerHost, GtkSniTrayHost, XfcePanelHost, SwayWaybarHost)
+def _icon_by_colour(display, rect, path):
+    """(x, y, w, h) of the program's icon in a panel that shows other icons too: where the
+    colours of its folder are, in a panel whose own icons and texts are grey; None when
+    absent."""
+    x, y, w, h = rect
+    shot = display.region_shot(path, rect)
+    out = subprocess.run(["convert", str(shot), "-alpha", "off", "-colorspace", "HSL",
+                          "-channel", "G", "-separate", "+channel", "-threshold", "50%",
+                          "-bordercolor", "black", "-border", "1", "-format", "%@", "info:"],
+                         capture_output=True, text=True)
+    if out.returncode != 0 or "+" not in out.stdout:
+        return None
+    size, ix, iy = out.stdout.strip().split("+")
+    iw, ih = map(int, size.split("x"))
+    if iw < 6 or ih < 6 or iw > 64 or ih > 64:
+        return None
+    return x + int(ix) - 1, y + int(iy) - 1, iw, ih
+
+
+class PlasmaHost(Host):
+    """KDE Plasma 5.27 on X11, as its session starts it: kded5 with the watcher, then
+    plasmashell with its default layout (a panel at the bottom, the tray beside the clock).
+    No window manager runs; the program's menus and the panel's are popups."""
+    name = "plasma"
+    HELPERS = ("kactivitymanage", "kglobalaccel5", "kscreen_backend", "kwalletd5",
+               "ksmserver", "kaccess", "baloo_file", "kdeconnectd", "xembedsniproxy",
+               "plasma_waitforn")
+
+    def __init__(self, workdir):
+        super().__init__(workdir)
+        self.session.bus_helpers = self.HELPERS
+        self.env.update(XDG_CURRENT_DESKTOP="KDE", KDE_FULL_SESSION="true",
+                        KDE_SESSION_VERSION="5", QT_QPA_PLATFORM="xcb")
+        # Away from the panel's launcher at the bottom left, whose tooltip would come up.
+        display = self.display
+        display.park_pointer = lambda: (display.run("xdotool", "mousemove", "640", "300"),
+                                        __import__("time").sleep(0.1))
+        self.kded = self.shell = None
+
+    def _start(self):
+        self.kded = self.session.spawn("kded5", ["kded5"])
+        harness.wait_for(lambda: self.session.has_name("org.kde.kded5"), timeout=60,
+                         what="kded5")
+        # The session's start asks kded5 for its modules; the watcher is one of them.
+        self.session.call("org.kde.kded5", "/kded", "org.kde.kded5.loadModule",
+                          "statusnotifierwatcher")
+        harness.wait_for(lambda: self.session.has_name(WATCHER[0]), what="the watcher")
+        self.shell = self.session.spawn("plasmashell", ["plasmashell", "--no-respawn"])
+
+    def _stop(self):
+        self.session.end(self.shell)
+        self.session.end(self.kded)
+
+    def panel(self):
+        return _x_window(self.display, '"Plasma": ("plasmashell" "plasmashell")', min_width=300)
+
+    def icon_rect(self):
+        # The tray's half of the panel: the task manager at the left shows coloured icons.
+        panel = self.panel()
+        if panel is None:
+            return None
+        x, y, w, h = panel
+        return _icon_by_colour(self.display, (x + w // 2, y, w - w // 2, h),
+                               self.session.dir / "panel.png")
+
+    def ready(self):
+        if self.panel() is None:
+            return False
+        props = self.session.gdbus("call", "--session", "-d", WATCHER[0], "-o", WATCHER[1],
+                                   "-m", "org.freedesktop.DBus.Properties.Get", WATCHER[0],
+                                   "IsStatusNotifierHostRegistered", check=False)
+        return props is not None and "true" in props
+
+
+class GnomeShellHost(Host):
+    """GNOME Shell 43 on X11 (its own window and compositing manager) with the AppIndicator
+    extension, on a private session bus and a private bus in place of the system bus. The
+    extension runs the watcher and draws the exported menu for both buttons, a submenu
+    inline; its middle click is SecondaryActivate, its double click Activate."""
+    name = "gnome-shell"
+    settings_button = 2
+    TOP_BAR = 32
+    EXTENSION = "ubuntu-appindicators@ubuntu.com"
+    HELPERS = ("dconf-service", "gnome-shell-cal", "evolution-sour", "evolution-alar",
+               "goa-daemon", "goa-identity-se", "gvfsd", "gvfsd-fuse", "at-spi-bus-laun",
+               "at-spi2-registr", "xdg-permission-", "gjs", "ibus-daemon")
+
+    def __init__(self, workdir):
+        super().__init__(workdir)
+        self.session.bus_helpers = self.HELPERS
+        system_bus = self.session.runtime / "system_bus"
+        self.system_bus = self.session.spawn("system-bus", [
+            "dbus-daemon", "--session", "--nofork", "--nopidfile",
+            f"--address=unix:path={system_bus}"])
+        self.env.update(DBUS_SYSTEM_BUS_ADDRESS=f"unix:path={system_bus}",
+                        XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="x11")
+        for schema, key, value in (
+                ("org.gnome.shell", "enabled-extensions", f"['{self.EXTENSION}']"),
+                # The banner the shell shows at its start (no screen lock without GDM) would
+                # come and go over the screenshots.
+                ("org.gnome.desktop.notifications", "show-banners", "false")):
+            subprocess.run(["gsettings", "set", schema, key, value], env=self.env, check=True,
+                           timeout=30)
+        self.shell = None
+
+    def _start(self):
+        self.shell = self.session.spawn("gnome-shell", ["gnome-shell", "--x11", "--replace"],
+                                        how=self._quit)
+        harness.wait_for(lambda: self.session.has_name("org.gnome.Shell"), timeout=60,
+                         what="gnome-shell")
+
+    def _quit(self):
+        # The shell ends cleanly on SIGINT (a SIGTERM makes it crash on the way out).
+        self.shell.send_signal(signal.SIGINT)
+
+    def start(self):
+        super().start()
+        # The shell starts in its overview; a user's first key closes it.
+        harness.wait_for(self._desktop_shown, timeout=30, step=0.5, what="the desktop")
+        return self
+
+    def _desktop_shown(self):
+        self.display.keys("Escape")
+        shot = self.display.region_shot(self.session.dir / "overview.png", (0, 100, 100, 600))
+        out = subprocess.run(["convert", str(shot), "-colorspace", "HSL", "-channel", "G",
+                              "-separate", "-format", "%[fx:mean]", "info:"],
+                             capture_output=True, text=True)
+        # The overview's edge is grey; the desktop behind it, without a wallpaper image, the
+        # shell's blue.
+        return out.returncode == 0 and float(out.stdout or 0) > 0.5
+
+    def _stop(self):
+        self.session.end(self.shell)
+
+    def panel(self):
+        if self.shell is None or self.shell.poll() is not None:
+            return None
+        return 0, 0, self.display.width, self.TOP_BAR
+
+    def icon_rect(self):
+        panel = self.panel()
+        return panel and _icon_by_colour(self.display, panel, self.session.dir / "panel.png")
+
+    def ready(self):
+        props = self.session.gdbus("call", "--session", "-d", WATCHER[0], "-o", WATCHER[1],
+                                   "-m", "org.freedesktop.DBus.Properties.Get", WATCHER[0],
+                                   "IsStatusNotifierHostRegistered", check=False)
+        return props is not None and "true" in props
+
+
+# The desktops whose shells are the tray: slow to start, and late by 5 s in their row.
+DESKTOPS = (PlasmaHost, GnomeShellHost)
+HOSTS = (TrayerHost, GtkSniTrayHost, XfcePanelHost, SwayWaybarHost) + DESKTOPS
 
 
 def _x_window(display, marker, min_width=1):

@@ -270,7 +270,9 @@ class HostTest(HostCase):
             self.choose_in_menu(host, menu, submenu, SETTINGS_TABLE, "フルパスをコピー",
                                 left_of=box[0] if box else None)
         else:
-            before, menu = self.popup(host, 1, "settings-menu")
+            # GNOME's left click shows the exported menu too; its middle click asks for the
+            # settings menu.
+            before, menu = self.popup(host, host.settings_button, "settings-menu")
             self.choose_in_menu(host, before, menu, SETTINGS_TABLE, "フルパスをコピー")
         harness.wait_for(lambda: program.ini_value("フォルダ", key) == "True",
                          what=f"{key}=True in the settings file")
@@ -375,7 +377,9 @@ class NoHostTest(HostCase):
 # where the waiting box can be seen, and the picker on the SNI hosts of X11, where the
 # program's windows can be typed into.
 ROWS = [("menus", lambda cls: lambda self: self.check_menus(cls), hosts.HOSTS),
-        ("late_3s", lambda cls: lambda self: self.check_late_host(cls, 3), hosts.HOSTS),
+        ("late_3s", lambda cls: lambda self: self.check_late_host(cls, 3),
+         [cls for cls in hosts.HOSTS if cls not in hosts.DESKTOPS]),
+        ("late_5s", lambda cls: lambda self: self.check_late_host(cls, 5), hosts.DESKTOPS),
         ("late_30s", lambda cls: lambda self: self.check_late_host(cls, 30),
          (hosts.TrayerHost, hosts.GtkSniTrayHost)),
         ("restart", lambda cls: lambda self: self.check_restart(cls), hosts.HOSTS),
