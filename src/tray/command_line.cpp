@@ -42,7 +42,7 @@ CommandLine ParseCommandLine(const std::vector<std::u16string>& args, bool windo
 
 std::u16string UsageText(bool windows_forms) {
   return windows_forms ? u"使い方: koropon-navi [/folders | /settings]"
-                       : u"usage: koropon-navi [--folders | --settings]";
+                       : u"使い方: koropon-navi [--folders | --settings]";
 }
 
 }  // namespace koropon

@@ -254,6 +254,9 @@ class Host:
     user = None
     # The button whose click pops the program's settings menu.
     settings_button = 1
+    # Whether the host draws the item's exported menu (swaybar draws none: it asks the
+    # program with ContextMenu).
+    draws_menus = True
 
     def __init__(self, workdir):
         self.session = Session(workdir, self.user)
@@ -567,18 +570,20 @@ class PlasmaHost(Host):
         self.kded = self.shell = None
 
     def _start(self):
-        self.kded = self.session.spawn("kded5", ["kded5"])
-        harness.wait_for(lambda: self.session.has_name("org.kde.kded5"), timeout=60,
-                         what="kded5")
-        # The session's start asks kded5 for its modules; the watcher is one of them.
-        self.session.call("org.kde.kded5", "/kded", "org.kde.kded5.loadModule",
-                          "statusnotifierwatcher")
-        harness.wait_for(lambda: self.session.has_name(WATCHER[0]), what="the watcher")
+        if self.kded is None:
+            self.kded = self.session.spawn("kded5", ["kded5"])
+            harness.wait_for(lambda: self.session.has_name("org.kde.kded5"), timeout=60,
+                             what="kded5")
+            # The session's start asks kded5 for its modules; the watcher is one of them.
+            self.session.call("org.kde.kded5", "/kded", "org.kde.kded5.loadModule",
+                              "statusnotifierwatcher")
+            harness.wait_for(lambda: self.session.has_name(WATCHER[0]), what="the watcher")
         self.shell = self.session.spawn("plasmashell", ["plasmashell", "--no-respawn"])
 
     def _stop(self):
+        # What restarts is the shell, the panel (a crash, an update, plasmashell --replace);
+        # the watcher in kded5 stays.
         self.session.end(self.shell)
-        self.session.end(self.kded)
 
     def panel(self):
         return _x_window(self.display, '"Plasma": ("plasmashell" "plasmashell")', min_width=300)
@@ -679,6 +684,25 @@ class GnomeShellHost(Host):
 
 # The desktops whose shells are the tray: slow to start, and late by 5 s in their row.
 DESKTOPS = (PlasmaHost, GnomeShellHost)
+class SwaybarHost(SwayWaybarHost):
+    """sway's own bar, swaybar, with its tray: its own watcher and host, which calls
+    Activate, SecondaryActivate and ContextMenu for the three buttons and draws no menu.
+    sway is told to start no bar; the bar is started here, so that it can come late."""
+    name = "swaybar"
+    draws_menus = False
+    SWAY_CONFIG = SwayWaybarHost.SWAY_CONFIG + (
+        "bar bar-0 {\n  swaybar_command true\n  position top\n  height %d\n"
+        "  workspace_buttons no\n  tray_output *\n  tray_padding 4\n"
+        "  colors {\n    background %s\n  }\n}\n" % (PANEL_HEIGHT, PANEL_COLOUR))
+
+    def _start(self):
+        self.prepare()
+        wenv = dict(self.env, WAYLAND_DISPLAY=str(self.wayland_socket))
+        wenv.pop("DISPLAY", None)
+        self.waybar = self.session.spawn("swaybar", ["swaybar", "-s", str(self.ipc), "-b",
+                                                     "bar-0"], env=wenv)
+
+
 HOSTS = (TrayerHost, GtkSniTrayHost, XfcePanelHost, SwayWaybarHost) + DESKTOPS
 
 

@@ -2,19 +2,11 @@
 
 #include <QString>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/qt/qt_text.h"
 #include "text/utf.h"
 
 namespace koropon {
-
-namespace {
-
-bool NonEmpty(const char* value) { return value != nullptr && *value != '\0'; }
-
-}  // namespace
 
 std::vector<std::u16string> CommandArguments(int argc, char** argv) {
   std::vector<std::u16string> args;
@@ -22,23 +14,10 @@ std::vector<std::u16string> CommandArguments(int argc, char** argv) {
   return args;
 }
 
-bool IsWaylandSession() {
-  const char* type = std::getenv("XDG_SESSION_TYPE");
-  return NonEmpty(std::getenv("WAYLAND_DISPLAY")) ||
-         (type != nullptr && std::strcmp(type, "wayland") == 0);
-}
-
 std::optional<int> RefuseCommandLine(const CommandLine& command) {
   if (!command.valid) {
     std::fprintf(stderr, "%s\n", ToUtf8(UsageText(false)).c_str());
     return kUsageExitStatus;
-  }
-  if (command.request && IsWaylandSession()) {
-    std::fputs(
-        "koropon-navi: on a Wayland session a program cannot pop up a menu at the pointer; "
-        "use the tray icon\n",
-        stderr);
-    return 1;
   }
   return std::nullopt;
 }
