@@ -18,6 +18,7 @@ and the com.canonical.dbusmenu calls, all through gdbus.
 """
 import json
 import os
+import re
 import signal
 import subprocess
 from collections import namedtuple
@@ -533,20 +534,29 @@ class SwayWaybarHost(Host):
 def _icon_by_colour(display, rect, path):
     """(x, y, w, h) of the program's icon in a panel that shows other icons too: where the
     colours of its folder are, in a panel whose own icons and texts are grey; None when
-    absent."""
+    absent. Specks of colour that a font's smoothing leaves at a clock's digits are too small
+    to count."""
     x, y, w, h = rect
     shot = display.region_shot(path, rect)
-    out = subprocess.run(["convert", str(shot), "-alpha", "off", "-colorspace", "HSL",
-                          "-channel", "G", "-separate", "+channel", "-threshold", "50%",
-                          "-bordercolor", "black", "-border", "1", "-format", "%@", "info:"],
+    # The folder's yellows and browns: saturated, of a hue from orange to yellow.
+    out = subprocess.run(["convert", str(shot), "-alpha", "off", "-fx",
+                          "saturation > 0.5 && hue > 0.07 && hue < 0.18 ? 1 : 0",
+                          "-threshold", "50%", "-define", "connected-components:verbose=true",
+                          "-connected-components", "8", "null:"],
                          capture_output=True, text=True)
-    if out.returncode != 0 or "+" not in out.stdout:
+    boxes = []
+    for m in re.finditer(r"^\s*\d+: (\d+)x(\d+)\+(\d+)\+(\d+) \S+ (\d+) (?:srgb|gray)\((255|255,255,255)\)",
+                         out.stdout, re.M):
+        bw, bh, bx, by, area = map(int, m.groups()[:5])
+        if area >= 20:
+            boxes.append((bx, by, bx + bw, by + bh))
+    if not boxes:
         return None
-    size, ix, iy = out.stdout.strip().split("+")
-    iw, ih = map(int, size.split("x"))
-    if iw < 6 or ih < 6 or iw > 64 or ih > 64:
+    left, top = min(b[0] for b in boxes), min(b[1] for b in boxes)
+    right, bottom = max(b[2] for b in boxes), max(b[3] for b in boxes)
+    if not (6 <= right - left <= 64 and 6 <= bottom - top <= 64):
         return None
-    return x + int(ix) - 1, y + int(iy) - 1, iw, ih
+    return x + left, y + top, right - left, bottom - top
 
 
 class PlasmaHost(Host):

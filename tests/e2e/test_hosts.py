@@ -360,6 +360,37 @@ class HostTest(HostCase):
         self.exit_program(host, program, item)
 
 
+    def check_on_demand(self, cls):
+        # Menus on demand on Wayland: each comes in the program's own window, as a click on
+        # the icon brings it there, and an entry chosen in it acts.
+        host = self.start_host(cls)
+        program = self.start_program(host)
+        item = self.docked(host, program)
+        for flag, table, caption in (("--settings", SETTINGS_TABLE, None),
+                                     ("--folders", FOLDER_TABLE, "Systemフォルダ")):
+            with self.subTest(flag=flag):
+                host.display.run("xdotool", "mousemove", "900", "700")
+                quiet = self.settled(host, f"before{flag}")
+                done = subprocess.run(program.command() + [flag], env=program.env,
+                                      cwd=program.dir, capture_output=True, timeout=60)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                harness.wait_for(lambda: harness.changed_pixels(
+                    quiet, self.shot(host, "requested")) > MENU_CHANGE,
+                    what=f"the menu of {flag}")
+                self.assertEqual(host.app_ids(), [APP_ID])
+                shot = self.settled(host, f"on-demand{flag}")
+                harness.crop(shot, menu_box(quiet, shot), harness.artifacts_dir(BUILD) /
+                             "hosts" / f"{host.name}-on-demand{flag}-menu.png")
+                if caption is None:
+                    host.display.keys("Escape")
+                else:
+                    opened = program.opens()
+                    host.display.keys(*["Down"] * downs(table, caption), "Return")
+                    self.assertOpened(program, harness.Open("default", "/usr/bin"), opened)
+                harness.wait_for(lambda: not host.app_ids(), what="the window to go")
+        self.exit_program(host, program, item)
+
+
 class NoHostTest(HostCase):
     def test_end_while_waiting__no_host(self):
         # No tray ever comes: 終了 in the box that offers to wait ends the program cleanly.
@@ -384,8 +415,11 @@ ROWS = [("menus", lambda cls: lambda self: self.check_menus(cls), hosts.HOSTS),
         ("restart", lambda cls: lambda self: self.check_restart(cls), hosts.HOSTS),
         ("picker_caption", lambda cls: lambda self: self.check_picker_caption(cls),
          (hosts.GtkSniTrayHost, hosts.XfcePanelHost))]
-# swaybar: the menus row, the one that a host drawing no menu changes.
-ROWS.append(("menus", ROWS[0][1], (hosts.SwaybarHost,)))
+# swaybar: the menus row, the one that a host drawing no menu changes; menus on demand on
+# Wayland.
+ROWS += [("menus", ROWS[0][1], (hosts.SwaybarHost,)),
+         ("on_demand", lambda cls: lambda self: self.check_on_demand(cls),
+          (hosts.SwayWaybarHost,))]
 for _what, _make, _classes in ROWS:
     for _cls in _classes:
         setattr(HostTest, f"test_{_what}__{_cls.name.replace('-', '_')}", _make(_cls))
