@@ -258,6 +258,8 @@ class Host:
     # Whether the host draws the item's exported menu (swaybar draws none: it asks the
     # program with ContextMenu).
     draws_menus = True
+    # Whether a double click sends Activate alone (GNOME), and so the settings menu.
+    double_click_settings = False
 
     def __init__(self, workdir):
         self.session = Session(workdir, self.user)
@@ -623,6 +625,7 @@ class GnomeShellHost(Host):
     inline; its middle click is SecondaryActivate, its double click Activate."""
     name = "gnome-shell"
     settings_button = 2
+    double_click_settings = True
     TOP_BAR = 32
     EXTENSION = "ubuntu-appindicators@ubuntu.com"
     HELPERS = ("dconf-service", "gnome-shell-cal", "evolution-sour", "evolution-alar",

@@ -271,10 +271,25 @@ class HostTest(HostCase):
         before, menu = self.popup(host, host.settings_button, "settings-menu")
         if host.wayland:
             self.assertEqual(host.app_ids(), [APP_ID])
+        settings_box = menu_box(before, menu)
         self.choose_in_menu(host, before, menu, SETTINGS_TABLE, "フルパスをコピー",
                             keys=True if host.wayland else None)
         harness.wait_for(lambda: program.ini_value("フォルダ", key) == "True",
                          what=f"{key}=True in the settings file")
+        if host.double_click_settings:
+            # GNOME's double click is Activate, and no menu of its own: the settings menu as
+            # the middle button pops it, and nothing else on the screen.
+            host.display.park_pointer()
+            quiet = self.settled(host, "before-double-click")
+            x, y, w, h = host.settled_icon_rect()
+            host.display.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2))
+            host.display.run("xdotool", "click", "--repeat", "2", "--delay", "120", "1")
+            harness.wait_for(lambda: harness.changed_pixels(
+                quiet, self.shot(host, "double-click-now")) > MENU_CHANGE,
+                what="the menu after a double click")
+            shot = self.settled(host, "double-click")
+            self.assertEqual(menu_box(quiet, shot)[2:], settings_box[2:])
+            self.close_menu(host, quiet)
         if item is not None:
             # The exported menu shows the mark at once.
             submenu = hosts.find_entry(item.layout(), SETTINGS_SUBMENU)
