@@ -167,6 +167,14 @@ class Session:
         return self.problems
 
     # --- status-notifier items ------------------------------------------------------------
+    def host_registered(self):
+        """Whether a watcher runs with a host registered: what the program asks before it
+        makes a status-notifier item."""
+        props = self.gdbus("call", "--session", "-d", WATCHER[0], "-o", WATCHER[1],
+                           "-m", "org.freedesktop.DBus.Properties.Get", WATCHER[0],
+                           "IsStatusNotifierHostRegistered", check=False)
+        return props is not None and "true" in props
+
     def items(self):
         """The items the watcher knows, as (bus name, object path)."""
         try:
@@ -437,10 +445,7 @@ class XfcePanelHost(Host):
         # the panel shows; a program started before that would see no tray yet.
         if self.panel() is None:
             return False
-        props = self.session.gdbus("call", "--session", "-d", WATCHER[0], "-o", WATCHER[1],
-                                   "-m", "org.freedesktop.DBus.Properties.Get", WATCHER[0],
-                                   "IsStatusNotifierHostRegistered", check=False)
-        return props is not None and "true" in props
+        return self.session.host_registered()
 
 
 class SwayWaybarHost(Host):
@@ -527,10 +532,7 @@ class SwayWaybarHost(Host):
 
     def ready(self):
         # waybar's tray is up once it runs the watcher with a host registered.
-        props = self.session.gdbus("call", "--session", "-d", WATCHER[0], "-o", WATCHER[1],
-                                   "-m", "org.freedesktop.DBus.Properties.Get", WATCHER[0],
-                                   "IsStatusNotifierHostRegistered", check=False)
-        return props is not None and "true" in props
+        return self.session.host_registered()
 
 
 def _icon_by_colour(display, rect, path):
@@ -612,10 +614,7 @@ class PlasmaHost(Host):
     def ready(self):
         if self.panel() is None:
             return False
-        props = self.session.gdbus("call", "--session", "-d", WATCHER[0], "-o", WATCHER[1],
-                                   "-m", "org.freedesktop.DBus.Properties.Get", WATCHER[0],
-                                   "IsStatusNotifierHostRegistered", check=False)
-        return props is not None and "true" in props
+        return self.session.host_registered()
 
 
 class GnomeShellHost(Host):
@@ -689,10 +688,7 @@ class GnomeShellHost(Host):
         return panel and _icon_by_colour(self.display, panel, self.session.dir / "panel.png")
 
     def ready(self):
-        props = self.session.gdbus("call", "--session", "-d", WATCHER[0], "-o", WATCHER[1],
-                                   "-m", "org.freedesktop.DBus.Properties.Get", WATCHER[0],
-                                   "IsStatusNotifierHostRegistered", check=False)
-        return props is not None and "true" in props
+        return self.session.host_registered()
 
 
 # The desktops whose shells are the tray: slow to start, and late by 5 s in their row.
