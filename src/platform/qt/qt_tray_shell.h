@@ -4,8 +4,8 @@
 // last submenu (for hosts that show the exported menu for every click); Activate, and
 // SecondaryActivate (GNOME's middle click), pop the settings menu: at the pointer on X11,
 // in the program's own menu window on Wayland. On an XEmbed tray both menus pop at the
-// pointer. Menus and commands always start
-// from a queued call, after the handler of the click or of the host's call has returned.
+// pointer. Menus and commands always start from a queued call, after the handler of the
+// click or of the host's call has returned.
 #include <QMenu>
 #include <QObject>
 #include <memory>
