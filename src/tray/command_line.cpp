@@ -54,20 +54,20 @@ std::u16string HelpText(bool windows_forms) {
            u"/help、/?：この説明を出します。\n"
            u"/version：名前とバージョンを出します。";
   }
-  return u"usage: koropon-navi [--folders | --settings | --autostart]\n"
-         u"       koropon-navi --help | --version\n"
+  return u"使い方: koropon-navi [--folders | --settings | --autostart]\n"
+         u"        koropon-navi --help | --version\n"
          u"\n"
-         u"ころぽんナビ sits in the notification area and opens often-used folders.\n"
+         u"ころぽんナビは通知領域にいて、よく使うフォルダをワンクリックで開きます。\n"
          u"\n"
-         u"  --folders    pop up the running program's folder menu at the pointer\n"
-         u"               (the program starts first when it is not running)\n"
-         u"  --settings   pop up its settings menu the same way\n"
-         u"  --autostart  started by the session at login: wait for a late notification\n"
-         u"               area without asking (used by the autostart entry)\n"
-         u"  -h, --help   show this help and end\n"
-         u"  --version    show the name and version and end\n"
+         u"  --folders    動いているころぽんナビのフォルダメニューをマウスの位置に出します\n"
+         u"               (動いていなければ起動してから)\n"
+         u"  --settings   同じく設定メニューを出します\n"
+         u"  --autostart  ログイン時の起動です: 遅れて来る通知領域を黙って待ちます\n"
+         u"               (自動起動のエントリが使います)\n"
+         u"  -h, --help   この説明を出して終わります\n"
+         u"  --version    名前とバージョンを出して終わります\n"
          u"\n"
-         u"See koropon-navi(1).";
+         u"くわしくは koropon-navi(1) (英語: LANG=C man koropon-navi)。";
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ CommandLine ParseCommandLine(const std::vector<std::u16string>& args, bool windo
 std::u16string UsageText(bool windows_forms) {
   return windows_forms
              ? u"使い方: koropon-navi [/folders | /settings | /autostart | /help | /version]"
-             : u"usage: koropon-navi [--folders | --settings | --autostart | --help | --version]";
+             : u"使い方: koropon-navi [--folders | --settings | --autostart | --help | --version]";
 }
 
 std::optional<CommandReply> ReplyTo(const CommandLine& command, bool windows_forms) {

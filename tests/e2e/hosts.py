@@ -6,7 +6,10 @@ late, stopped and started again, while the program keeps running.
 - status-notifier-watcher with gtk-sni-tray-standalone: a status-notifier (SNI) host on X11;
 - xfce4-panel with its systray plugin, configured by an xfconf file in the private home;
 - sway (its X11 backend inside Xvfb) with waybar: an SNI host on Wayland. sway refuses to
-  run as root, so the whole session, the program included, runs as the user nobody.
+  run as root, so the whole session, the program included, runs as the user nobody;
+- KDE Plasma 5.27 on X11: kded5 runs the watcher, plasmashell draws the panel at the bottom;
+- GNOME Shell 43 on X11 with the AppIndicator extension, which draws the item's exported
+  menu for both buttons.
 
 Every process a host starts is checked when it ends: it must still have been running when
 it was asked to end, and end cleanly then. What the tests talk to the item with is what a
@@ -15,6 +18,7 @@ and the com.canonical.dbusmenu calls, all through gdbus.
 """
 import json
 import os
+import re
 import signal
 import subprocess
 from collections import namedtuple
@@ -32,7 +36,7 @@ MENU_INTERFACE = "com.canonical.dbusmenu"
 PANEL_COLOUR = "#d0d0d0"
 PANEL_HEIGHT = 30
 # A process that was asked to end may report it by its status or by the signal.
-CLEAN_END = (0, -signal.SIGTERM, 128 + signal.SIGTERM)
+CLEAN_END = (0, -signal.SIGTERM, 128 + signal.SIGTERM, -signal.SIGINT, 128 + signal.SIGINT)
 
 # One entry of an exported menu: its id, its properties, its entries.
 MenuNode = namedtuple("MenuNode", "id props children")
@@ -50,6 +54,9 @@ class Session:
         self.runtime.mkdir(mode=0o700, exist_ok=True)
         self.processes = []  # (name, Popen, how to end it or None), in start order
         self.problems = []
+        # Programs the bus starts for a desktop's shell (Plasma's activity manager, …): they
+        # outlive the shell and are asked to end with the session.
+        self.bus_helpers = ()
         self.display = harness.Display(trayer=False)
         self.env = dict(self.display.env, HOME=str(self.home),
                         XDG_CONFIG_HOME=str(self.home / ".config"),
@@ -139,17 +146,35 @@ class Session:
     def close(self):
         for _, proc, _ in reversed(list(self.processes)):
             self.end(proc)
+        for pid in self.leftovers():
+            try:
+                if (Path("/proc") / str(pid) / "comm").read_text().strip() in self.bus_helpers:
+                    os.kill(pid, signal.SIGTERM)
+            except OSError:
+                pass
         # What the bus started for the host (xfconfd) ends with the bus, a moment later.
         try:
             harness.wait_for(lambda: not self.leftovers(), timeout=10, what="no leftovers")
         except TimeoutError:
             for pid in self.leftovers():
-                self.problems.append(f"process {pid} was left running")
+                try:
+                    name = (Path("/proc") / str(pid) / "comm").read_text().strip()
+                except OSError:
+                    name = "?"
+                self.problems.append(f"process {pid} ({name}) was left running")
                 os.kill(pid, signal.SIGKILL)
         self.display.close()
         return self.problems
 
     # --- status-notifier items ------------------------------------------------------------
+    def host_registered(self):
+        """Whether a watcher runs with a host registered: what the program asks before it
+        makes a status-notifier item."""
+        props = self.gdbus("call", "--session", "-d", WATCHER[0], "-o", WATCHER[1],
+                           "-m", "org.freedesktop.DBus.Properties.Get", WATCHER[0],
+                           "IsStatusNotifierHostRegistered", check=False)
+        return props is not None and "true" in props
+
     def items(self):
         """The items the watcher knows, as (bus name, object path)."""
         try:
@@ -159,8 +184,12 @@ class Session:
             return []
         items = []
         for entry in found:
-            service, slash, path = entry.partition("/")
-            items.append(SniItem(self, service, slash + path if slash else "/StatusNotifierItem"))
+            # "service", "service/path", or GNOME's "service@/path".
+            service, at, path = entry.partition("@")
+            if not at:
+                service, slash, path = entry.partition("/")
+                path = slash + path
+            items.append(SniItem(self, service, path or "/StatusNotifierItem"))
         return items
 
 
@@ -232,6 +261,13 @@ class Host:
     wayland = False
     menu_keys = True
     user = None
+    # The button whose click pops the program's settings menu.
+    settings_button = 1
+    # Whether the host draws the item's exported menu (swaybar draws none: it asks the
+    # program with ContextMenu).
+    draws_menus = True
+    # Whether a double click sends Activate alone (GNOME), and so the settings menu.
+    double_click_settings = False
 
     def __init__(self, workdir):
         self.session = Session(workdir, self.user)
@@ -409,10 +445,7 @@ class XfcePanelHost(Host):
         # the panel shows; a program started before that would see no tray yet.
         if self.panel() is None:
             return False
-        props = self.session.gdbus("call", "--session", "-d", WATCHER[0], "-o", WATCHER[1],
-                                   "-m", "org.freedesktop.DBus.Properties.Get", WATCHER[0],
-                                   "IsStatusNotifierHostRegistered", check=False)
-        return props is not None and "true" in props
+        return self.session.host_registered()
 
 
 class SwayWaybarHost(Host):
@@ -499,13 +532,187 @@ class SwayWaybarHost(Host):
 
     def ready(self):
         # waybar's tray is up once it runs the watcher with a host registered.
-        props = self.session.gdbus("call", "--session", "-d", WATCHER[0], "-o", WATCHER[1],
-                                   "-m", "org.freedesktop.DBus.Properties.Get", WATCHER[0],
-                                   "IsStatusNotifierHostRegistered", check=False)
-        return props is not None and "true" in props
+        return self.session.host_registered()
 
 
-HOSTS = (TrayerHost, GtkSniTrayHost, XfcePanelHost, SwayWaybarHost)
+def _icon_by_colour(display, rect, path):
+    """(x, y, w, h) of the program's icon in a panel that shows other icons too: where the
+    colours of its folder are, in a panel whose own icons and texts are grey; None when
+    absent. Specks of colour that a font's smoothing leaves at a clock's digits are too small
+    to count."""
+    x, y, w, h = rect
+    shot = display.region_shot(path, rect)
+    # The folder's yellows and browns: saturated, of a hue from orange to yellow.
+    out = subprocess.run(["convert", str(shot), "-alpha", "off", "-fx",
+                          "saturation > 0.5 && hue > 0.07 && hue < 0.18 ? 1 : 0",
+                          "-threshold", "50%", "-define", "connected-components:verbose=true",
+                          "-connected-components", "8", "null:"],
+                         capture_output=True, text=True)
+    boxes = []
+    for m in re.finditer(r"^\s*\d+: (\d+)x(\d+)\+(\d+)\+(\d+) \S+ (\d+) (?:srgb|gray)\((255|255,255,255)\)",
+                         out.stdout, re.M):
+        bw, bh, bx, by, area = map(int, m.groups()[:5])
+        if area >= 20:
+            boxes.append((bx, by, bx + bw, by + bh))
+    if not boxes:
+        return None
+    left, top = min(b[0] for b in boxes), min(b[1] for b in boxes)
+    right, bottom = max(b[2] for b in boxes), max(b[3] for b in boxes)
+    if not (6 <= right - left <= 64 and 6 <= bottom - top <= 64):
+        return None
+    return x + left, y + top, right - left, bottom - top
+
+
+class PlasmaHost(Host):
+    """KDE Plasma 5.27 on X11, as its session starts it: kded5 with the watcher, then
+    plasmashell with its default layout (a panel at the bottom, the tray beside the clock).
+    No window manager runs; the program's menus and the panel's are popups."""
+    name = "plasma"
+    HELPERS = ("kactivitymanage", "kglobalaccel5", "kscreen_backend", "kwalletd5",
+               "ksmserver", "kaccess", "baloo_file", "kdeconnectd", "xembedsniproxy",
+               "plasma_waitforn")
+
+    def __init__(self, workdir):
+        super().__init__(workdir)
+        self.session.bus_helpers = self.HELPERS
+        self.env.update(XDG_CURRENT_DESKTOP="KDE", KDE_FULL_SESSION="true",
+                        KDE_SESSION_VERSION="5", QT_QPA_PLATFORM="xcb")
+        # Away from the panel's launcher at the bottom left, whose tooltip would come up.
+        display = self.display
+        display.park_pointer = lambda: (display.run("xdotool", "mousemove", "640", "300"),
+                                        __import__("time").sleep(0.1))
+        self.kded = self.shell = None
+
+    def _start(self):
+        if self.kded is None:
+            self.kded = self.session.spawn("kded5", ["kded5"])
+            harness.wait_for(lambda: self.session.has_name("org.kde.kded5"), timeout=60,
+                             what="kded5")
+            # The session's start asks kded5 for its modules; the watcher is one of them.
+            self.session.call("org.kde.kded5", "/kded", "org.kde.kded5.loadModule",
+                              "statusnotifierwatcher")
+            harness.wait_for(lambda: self.session.has_name(WATCHER[0]), what="the watcher")
+        self.shell = self.session.spawn("plasmashell", ["plasmashell", "--no-respawn"])
+
+    def _stop(self):
+        # What restarts is the shell, the panel (a crash, an update, plasmashell --replace);
+        # the watcher in kded5 stays.
+        self.session.end(self.shell)
+
+    def panel(self):
+        return _x_window(self.display, '"Plasma": ("plasmashell" "plasmashell")', min_width=300)
+
+    def icon_rect(self):
+        # The tray's half of the panel: the task manager at the left shows coloured icons.
+        panel = self.panel()
+        if panel is None:
+            return None
+        x, y, w, h = panel
+        return _icon_by_colour(self.display, (x + w // 2, y, w - w // 2, h),
+                               self.session.dir / "panel.png")
+
+    def ready(self):
+        if self.panel() is None:
+            return False
+        return self.session.host_registered()
+
+
+class GnomeShellHost(Host):
+    """GNOME Shell 43 on X11 (its own window and compositing manager) with the AppIndicator
+    extension, on a private session bus and a private bus in place of the system bus. The
+    extension runs the watcher and draws the exported menu for both buttons, a submenu
+    inline; its middle click is SecondaryActivate, its double click Activate."""
+    name = "gnome-shell"
+    settings_button = 2
+    double_click_settings = True
+    TOP_BAR = 32
+    EXTENSION = "ubuntu-appindicators@ubuntu.com"
+    HELPERS = ("dconf-service", "gnome-shell-cal", "evolution-sour", "evolution-alar",
+               "goa-daemon", "goa-identity-se", "gvfsd", "gvfsd-fuse", "at-spi-bus-laun",
+               "at-spi2-registr", "xdg-permission-", "gjs", "ibus-daemon")
+
+    def __init__(self, workdir):
+        super().__init__(workdir)
+        self.session.bus_helpers = self.HELPERS
+        system_bus = self.session.runtime / "system_bus"
+        self.system_bus = self.session.spawn("system-bus", [
+            "dbus-daemon", "--session", "--nofork", "--nopidfile",
+            f"--address=unix:path={system_bus}"])
+        self.env.update(DBUS_SYSTEM_BUS_ADDRESS=f"unix:path={system_bus}",
+                        XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="x11")
+        for schema, key, value in (
+                ("org.gnome.shell", "enabled-extensions", f"['{self.EXTENSION}']"),
+                # The banner the shell shows at its start (no screen lock without GDM) would
+                # come and go over the screenshots.
+                ("org.gnome.desktop.notifications", "show-banners", "false")):
+            subprocess.run(["gsettings", "set", schema, key, value], env=self.env, check=True,
+                           timeout=30)
+        self.shell = None
+
+    def _start(self):
+        self.shell = self.session.spawn("gnome-shell", ["gnome-shell", "--x11", "--replace"],
+                                        how=self._quit)
+        harness.wait_for(lambda: self.session.has_name("org.gnome.Shell"), timeout=60,
+                         what="gnome-shell")
+
+    def _quit(self):
+        # The shell ends cleanly on SIGINT (a SIGTERM makes it crash on the way out).
+        self.shell.send_signal(signal.SIGINT)
+
+    def start(self):
+        super().start()
+        # The shell starts in its overview; a user's first key closes it.
+        harness.wait_for(self._desktop_shown, timeout=30, step=0.5, what="the desktop")
+        return self
+
+    def _desktop_shown(self):
+        self.display.keys("Escape")
+        shot = self.display.region_shot(self.session.dir / "overview.png", (0, 100, 100, 600))
+        out = subprocess.run(["convert", str(shot), "-colorspace", "HSL", "-channel", "G",
+                              "-separate", "-format", "%[fx:mean]", "info:"],
+                             capture_output=True, text=True)
+        # The overview's edge is grey; the desktop behind it, without a wallpaper image, the
+        # shell's blue.
+        return out.returncode == 0 and float(out.stdout or 0) > 0.5
+
+    def _stop(self):
+        self.session.end(self.shell)
+
+    def panel(self):
+        if self.shell is None or self.shell.poll() is not None:
+            return None
+        return 0, 0, self.display.width, self.TOP_BAR
+
+    def icon_rect(self):
+        panel = self.panel()
+        return panel and _icon_by_colour(self.display, panel, self.session.dir / "panel.png")
+
+    def ready(self):
+        return self.session.host_registered()
+
+
+# The desktops whose shells are the tray: slow to start, and late by 5 s in their row.
+DESKTOPS = (PlasmaHost, GnomeShellHost)
+class SwaybarHost(SwayWaybarHost):
+    """sway's own bar, swaybar, with its tray: its own watcher and host, which calls
+    Activate, SecondaryActivate and ContextMenu for the three buttons and draws no menu.
+    sway is told to start no bar; the bar is started here, so that it can come late."""
+    name = "swaybar"
+    draws_menus = False
+    SWAY_CONFIG = SwayWaybarHost.SWAY_CONFIG + (
+        "bar bar-0 {\n  swaybar_command true\n  position top\n  height %d\n"
+        "  workspace_buttons no\n  tray_output *\n  tray_padding 4\n"
+        "  colors {\n    background %s\n  }\n}\n" % (PANEL_HEIGHT, PANEL_COLOUR))
+
+    def _start(self):
+        self.prepare()
+        wenv = dict(self.env, WAYLAND_DISPLAY=str(self.wayland_socket))
+        wenv.pop("DISPLAY", None)
+        self.waybar = self.session.spawn("swaybar", ["swaybar", "-s", str(self.ipc), "-b",
+                                                     "bar-0"], env=wenv)
+
+
+HOSTS = (TrayerHost, GtkSniTrayHost, XfcePanelHost, SwayWaybarHost) + DESKTOPS
 
 
 def _x_window(display, marker, min_width=1):

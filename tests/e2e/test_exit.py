@@ -146,6 +146,18 @@ class ClearStartTest(E2ECase):
         lines = program.output().splitlines()
         self.assertEqual(len(lines), 1, lines)
         self.assertIn(name, lines[0])
+        self.assertIn("応答しません", lines[0])
+
+    def test_no_display_at_all(self):
+        program = self.program()
+        program.expected_status = 1
+        for variable in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+            program.env.pop(variable, None)
+        program.start(wait_icon=False)
+        self.assertEqual(program.wait_exit(30), 1)
+        lines = program.output().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("画面がありません", lines[0])
 
     def test_lock_outside_an_unusable_runtime_folder(self):
         """A runtime folder that cannot hold the lock (a file where it should be, which

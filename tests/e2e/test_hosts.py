@@ -30,7 +30,7 @@ SETTINGS_TABLE = [(f"任意フォルダ{n}[設定/変更]", True, None) for n in
     (o, True, 0) for o in OPTIONS] + ["-", ("へるぷ", True, None), ("情報", True, None),
                                       ("終了", True, None)]
 # The exported menu ends with the settings menu as a submenu, for the hosts that show the
-# exported menu for every click and for Wayland, where the program pops no menu of its own.
+# exported menu for every click (GNOME).
 SETTINGS_SUBMENU = "せってい"
 OPTION_KEYS = {"エクスプローラで開く": "エクスプローラ", "フルパスをコピー": "フルパスをコピー",
                "いつでもフォルダを開く": "いつでもフォルダを開く"}
@@ -38,6 +38,8 @@ ALL_OFF = {"フォルダ": {"フルパスをコピー": "False", "いつでも�
                        "エクスプローラ": "False"}}
 # The exported menu: the folder menu, and the settings menu as its last entry, a submenu.
 EXPORTED_TABLE = FOLDER_TABLE + ["-", (SETTINGS_SUBMENU, True, None)]
+# The Wayland app id of the program's windows: its desktop file's name.
+APP_ID = "io.github.koropon_navi"
 # Pixels a drawn menu changes on the screen, at the least (a tooltip changes fewer).
 MENU_CHANGE = 10000
 
@@ -96,6 +98,10 @@ class HostCase(unittest.TestCase):
         if icons:
             shutil.copytree(harness.ROOT / "resources" / "generated" / "hicolor",
                             program.home / ".local" / "share" / "icons" / "hicolor")
+        else:
+            # Nor a copy installed on this machine: the system's data folders are left out.
+            (workdir / "share").mkdir()
+            program.env["XDG_DATA_DIRS"] = str(workdir / "share")
         if host.user is not None:
             host.session.give_to_user(workdir)
         self.addCleanup(program.close)
@@ -147,13 +153,15 @@ class HostCase(unittest.TestCase):
         harness.wait_for(lambda: harness.changed_pixels(before, self.shot(host, "closing"))
                          < MENU_CHANGE // 4, what="the menu to close")
 
-    def choose_in_menu(self, host, before, menu, table, caption, left_of=None):
+    def choose_in_menu(self, host, before, menu, table, caption, left_of=None, keys=None):
         """Picks an entry of a drawn menu: with the keyboard (Down from the top), or on
         sway, which gives the menus of a panel no keyboard, with a click on the entry's row.
         The menu is the largest patch that differs from `before` (only left of `left_of`,
         for a submenu that opens beside its menu); its entries are the bands of text rows in
-        it, greyed ones included, separators not. Returns the menu's rectangle."""
-        if host.menu_keys:
+        it, greyed ones included, separators not. Returns the menu's rectangle. keys: whether
+        the menu takes the keyboard, if not as the host's menus do (the program's own menu
+        window does)."""
+        if host.menu_keys if keys is None else keys:
             host.display.keys(*["Down"] * downs(table, caption), "Return")
             return None
         if left_of is not None:
@@ -219,61 +227,69 @@ class HostTest(HostCase):
 
         # Right click: the folder menu, drawn by the host on an SNI host. A folder chosen
         # there opens.
+        # Right click: on swaybar, which draws no menu, the program's own menu window.
         before, menu = self.popup(host, 3, "folder-menu")
         harness.crop(menu, menu_box(before, menu), harness.artifacts_dir(BUILD) / "hosts" /
                      f"{host.name}-folder-menu-menu.png")
         opened = program.opens()
-        self.choose_in_menu(host, before, menu, EXPORTED_TABLE if host.sni else FOLDER_TABLE,
-                            "Systemフォルダ")
+        drawn = host.sni and host.draws_menus
+        self.choose_in_menu(host, before, menu, EXPORTED_TABLE if drawn else FOLDER_TABLE,
+                            "Systemフォルダ", keys=None if drawn else True)
         self.assertOpened(program, harness.Open("default", "/usr/bin"), opened)
 
         if item is not None:
             # A host's own calls: each answers at once, and the menu it asks for (Activate the
             # settings menu, ContextMenu, which KDE's host sends, the folder menu) comes
-            # after, at the pointer where the program can pop one.
+            # after: at the pointer on X11, in the program's own menu window on Wayland.
             rect = host.settled_icon_rect()
             for method in ("Activate", "ContextMenu"):
                 with self.subTest(call=method):
                     host.display.park_pointer()
                     quiet = self.settled(host, f"before-{method}")
                     item.call(method, rect[0], rect[1], timeout=5)
-                    if not host.wayland:
-                        harness.wait_for(lambda: harness.changed_pixels(
-                            quiet, self.shot(host, "called")) > MENU_CHANGE,
-                            what=f"the menu after {method}")
-                        self.close_menu(host, quiet)
-                    else:
-                        # No window of the program comes up for it.
+                    harness.wait_for(lambda: harness.changed_pixels(
+                        quiet, self.shot(host, "called")) > MENU_CHANGE,
+                        what=f"the menu after {method}")
+                    if host.wayland:
+                        self.assertEqual(host.app_ids(), [APP_ID])
                         self.settled(host, f"after-{method}")
-                        self.assertEqual(host.app_ids(), [])
+                        # The window takes the keyboard: Escape closes it, as a menu. (Xvfb
+                        # gives the keys to sway's window when the pointer is over it.)
+                        host.display.run("xdotool", "mousemove", "900", "700")
+                        host.display.keys("Escape")
+                        harness.wait_for(lambda: not host.app_ids(), what="the window to go")
+                    self.close_menu(host, quiet)
             opened = program.opens()
             item.choose("My Documents")
             self.assertOpened(program, harness.Open("default", str(program.home / "Documents")),
                               opened)
 
-        # Left click: the settings menu at the pointer, where the program can pop one; on
-        # Wayland it is reached through the exported menu's last entry instead, and a left
-        # click shows no window.
+        # Left click: the settings menu, at the pointer on X11, in the program's own menu
+        # window on Wayland, which takes the keyboard. GNOME's left click shows the exported
+        # menu too; its middle click asks for the settings menu.
         key = OPTION_KEYS["フルパスをコピー"]
+        before, menu = self.popup(host, host.settings_button, "settings-menu")
         if host.wayland:
-            host.display.park_pointer()
-            quiet = self.settled(host, "before-left-click")
-            host.click_icon(1)
-            self.assertLess(harness.changed_pixels(quiet, self.settled(host, "left-click")),
-                            MENU_CHANGE, "a left click on Wayland drew a window")
-            self.assertEqual(host.app_ids(), [])
-            before, menu = self.popup(host, 3, "settings-through-folder-menu")
-            box = self.choose_in_menu(host, before, menu, EXPORTED_TABLE, SETTINGS_SUBMENU)
-            harness.wait_for(lambda: harness.changed_pixels(
-                menu, self.shot(host, "submenu-now")) > MENU_CHANGE, what="the submenu")
-            submenu = self.settled(host, "settings-submenu")
-            self.choose_in_menu(host, menu, submenu, SETTINGS_TABLE, "フルパスをコピー",
-                                left_of=box[0] if box else None)
-        else:
-            before, menu = self.popup(host, 1, "settings-menu")
-            self.choose_in_menu(host, before, menu, SETTINGS_TABLE, "フルパスをコピー")
+            self.assertEqual(host.app_ids(), [APP_ID])
+        settings_box = menu_box(before, menu)
+        self.choose_in_menu(host, before, menu, SETTINGS_TABLE, "フルパスをコピー",
+                            keys=True if host.wayland else None)
         harness.wait_for(lambda: program.ini_value("フォルダ", key) == "True",
                          what=f"{key}=True in the settings file")
+        if host.double_click_settings:
+            # GNOME's double click is Activate, and no menu of its own: the settings menu as
+            # the middle button pops it, and nothing else on the screen.
+            host.display.park_pointer()
+            quiet = self.settled(host, "before-double-click")
+            x, y, w, h = host.settled_icon_rect()
+            host.display.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2))
+            host.display.run("xdotool", "click", "--repeat", "2", "--delay", "120", "1")
+            harness.wait_for(lambda: harness.changed_pixels(
+                quiet, self.shot(host, "double-click-now")) > MENU_CHANGE,
+                what="the menu after a double click")
+            shot = self.settled(host, "double-click")
+            self.assertEqual(menu_box(quiet, shot)[2:], settings_box[2:])
+            self.close_menu(host, quiet)
         if item is not None:
             # The exported menu shows the mark at once.
             submenu = hosts.find_entry(item.layout(), SETTINGS_SUBMENU)
@@ -290,7 +306,7 @@ class HostTest(HostCase):
                 # A window of the program carries its desktop file's name as app id.
                 item.choose(SETTINGS_SUBMENU, "情報")
                 self.assertEqual(harness.wait_for(host.app_ids, what="the about window"),
-                                 ["io.github.koropon_navi"])
+                                 [APP_ID])
                 host.sway_command("[app_id=io.github.koropon_navi] kill")
                 harness.wait_for(lambda: not host.app_ids(), what="the about window to close")
 
@@ -359,6 +375,37 @@ class HostTest(HostCase):
         self.exit_program(host, program, item)
 
 
+    def check_on_demand(self, cls):
+        # Menus on demand on Wayland: each comes in the program's own window, as a click on
+        # the icon brings it there, and an entry chosen in it acts.
+        host = self.start_host(cls)
+        program = self.start_program(host)
+        item = self.docked(host, program)
+        for flag, table, caption in (("--settings", SETTINGS_TABLE, None),
+                                     ("--folders", FOLDER_TABLE, "Systemフォルダ")):
+            with self.subTest(flag=flag):
+                host.display.run("xdotool", "mousemove", "900", "700")
+                quiet = self.settled(host, f"before{flag}")
+                done = subprocess.run(program.command() + [flag], env=program.env,
+                                      cwd=program.dir, capture_output=True, timeout=60)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                harness.wait_for(lambda: harness.changed_pixels(
+                    quiet, self.shot(host, "requested")) > MENU_CHANGE,
+                    what=f"the menu of {flag}")
+                self.assertEqual(host.app_ids(), [APP_ID])
+                shot = self.settled(host, f"on-demand{flag}")
+                harness.crop(shot, menu_box(quiet, shot), harness.artifacts_dir(BUILD) /
+                             "hosts" / f"{host.name}-on-demand{flag}-menu.png")
+                if caption is None:
+                    host.display.keys("Escape")
+                else:
+                    opened = program.opens()
+                    host.display.keys(*["Down"] * downs(table, caption), "Return")
+                    self.assertOpened(program, harness.Open("default", "/usr/bin"), opened)
+                harness.wait_for(lambda: not host.app_ids(), what="the window to go")
+        self.exit_program(host, program, item)
+
+
 class NoHostTest(HostCase):
     def test_end_while_waiting__no_host(self):
         # No tray ever comes: 終了 in the box that offers to wait ends the program cleanly.
@@ -375,12 +422,19 @@ class NoHostTest(HostCase):
 # where the waiting box can be seen, and the picker on the SNI hosts of X11, where the
 # program's windows can be typed into.
 ROWS = [("menus", lambda cls: lambda self: self.check_menus(cls), hosts.HOSTS),
-        ("late_3s", lambda cls: lambda self: self.check_late_host(cls, 3), hosts.HOSTS),
+        ("late_3s", lambda cls: lambda self: self.check_late_host(cls, 3),
+         [cls for cls in hosts.HOSTS if cls not in hosts.DESKTOPS]),
+        ("late_5s", lambda cls: lambda self: self.check_late_host(cls, 5), hosts.DESKTOPS),
         ("late_30s", lambda cls: lambda self: self.check_late_host(cls, 30),
          (hosts.TrayerHost, hosts.GtkSniTrayHost)),
         ("restart", lambda cls: lambda self: self.check_restart(cls), hosts.HOSTS),
         ("picker_caption", lambda cls: lambda self: self.check_picker_caption(cls),
          (hosts.GtkSniTrayHost, hosts.XfcePanelHost))]
+# swaybar: the menus row, the one that a host drawing no menu changes; menus on demand on
+# Wayland.
+ROWS += [("menus", ROWS[0][1], (hosts.SwaybarHost,)),
+         ("on_demand", lambda cls: lambda self: self.check_on_demand(cls),
+          (hosts.SwayWaybarHost,))]
 for _what, _make, _classes in ROWS:
     for _cls in _classes:
         setattr(HostTest, f"test_{_what}__{_cls.name.replace('-', '_')}", _make(_cls))

@@ -12,7 +12,7 @@ from e2e_case import (BUILD, EXE, FOLDER_BUTTON, FOLDER_MENU, SETTINGS_BUTTON, E
 
 FOLDERS = BUILD.folders_switch
 SETTINGS = "--settings"
-USAGE = "usage: koropon-navi [--folders | --settings | --autostart | --help | --version]"
+USAGE = "使い方: koropon-navi [--folders | --settings | --autostart | --help | --version]"
 SYSTEM_FOLDER = BUILD.system_folder
 MENU_PIXELS = 2000  # a menu changes far more pixels than a tooltip or a cursor
 PANEL_ROWS = 40  # trayer's panel at the top, 32 px high
@@ -252,7 +252,7 @@ class OnDemandTest(E2ECase):
     def test_help_and_version_answer_without_a_start(self):
         """--help and --version answer (Windows: in a box) with status 0 and touch nothing."""
         program = self.program()
-        rows = [("--help", "usage: koropon-navi "), ("--version", "koropon-navi 1.")]
+        rows = [("--help", "使い方: koropon-navi "), ("--version", "koropon-navi 1.")]
         if BUILD.wine:
             rows = [("/?", None), ("--version", None)]
         for arg, starts in rows:
@@ -276,17 +276,20 @@ class OnDemandTest(E2ECase):
                 self.assertEqual(self.display.tray_icons(), [])
 
     @unittest.skipIf(BUILD.wine, "Wayland is a Linux session")
-    def test_a_request_on_wayland_is_refused(self):
+    def test_no_compositor_is_said_in_japanese(self):
+        # A Wayland session whose compositor does not answer: no way to show a menu. (With
+        # one, the menu comes in the program's own window: test_hosts on sway.)
         program = self.program()
-        env = dict(program.env, WAYLAND_DISPLAY="wayland-koropon-test")
+        env = dict(program.env, WAYLAND_DISPLAY="wayland-koropon-test", QT_QPA_PLATFORM="wayland")
+        env.pop("DISPLAY", None)
         for flag in (FOLDERS, SETTINGS):
             with self.subTest(flag=flag):
                 done = self.run_command(program, flag, env=env)
                 self.assertEqual(done.returncode, 1)
-                self.assertIn(b"Wayland", done.stderr)
-                self.assertEqual(done.stderr.count(b"\n"), 1)
+                self.assertEqual(done.stderr.decode(),
+                                 "koropon-navi: Wayland の画面 wayland-koropon-test に接続できません。"
+                                 "コンポジターは動いていますか？\n")
                 self.assertFalse(program.ini.exists())
-                self.assertEqual(self.display.tray_icons(), [])
 
 
 if __name__ == "__main__":

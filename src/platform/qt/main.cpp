@@ -18,6 +18,7 @@
 #include "platform/qt/qt_lifetime.h"
 #include "platform/qt/qt_log.h"
 #include "platform/qt/qt_menu_host.h"
+#include "platform/qt/qt_menu_window.h"
 #include "platform/qt/qt_command_line.h"
 #include "platform/qt/qt_menu_service.h"
 #include "platform/qt/qt_message_box.h"
@@ -59,8 +60,8 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = RefuseCommandLine(command)) return *status;
   if (!HasDisplay()) {
     std::fputs(
-        "koropon-navi: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset); "
-        "start it from a desktop session, or in a virtual one with a tray: "
+        "koropon-navi: 画面がありません（DISPLAY も WAYLAND_DISPLAY も未設定です）。"
+        "デスクトップのセッションから起動するか、トレイのある仮想画面で起動してください: "
         "xvfb-run -a sh -c 'trayer & koropon-navi'\n",
         stderr);
     return 1;
@@ -112,7 +113,11 @@ int main(int argc, char** argv) {
   Profile& profile = carried ? static_cast<Profile&>(*carried) : file_profile;
   // A start at login waits for a panel that comes late without a word.
   QtTrayIcon tray(tray_host, TrayWaitTiming{.ask = !command.autostart});
-  QtMenuHost menus;
+  QtMenuHost popup_menus;
+  QtMenuWindow window_menus;
+  // Where the program cannot pop a menu at the pointer (Wayland), its menus come in a
+  // window of its own.
+  MenuHost& menus = CanPopupAtPointer() ? static_cast<MenuHost&>(popup_menus) : window_menus;
   QtClipboard clipboard;
   QtShell shell;
   QtSystemFolders folders;

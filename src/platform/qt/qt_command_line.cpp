@@ -2,30 +2,16 @@
 
 #include <QString>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/qt/qt_text.h"
 #include "text/utf.h"
 
 namespace koropon {
 
-namespace {
-
-bool NonEmpty(const char* value) { return value != nullptr && *value != '\0'; }
-
-}  // namespace
-
 std::vector<std::u16string> CommandArguments(int argc, char** argv) {
   std::vector<std::u16string> args;
   for (int i = 1; i < argc; ++i) args.push_back(ToU16(QString::fromLocal8Bit(argv[i])));
   return args;
-}
-
-bool IsWaylandSession() {
-  const char* type = std::getenv("XDG_SESSION_TYPE");
-  return NonEmpty(std::getenv("WAYLAND_DISPLAY")) ||
-         (type != nullptr && std::strcmp(type, "wayland") == 0);
 }
 
 std::optional<int> RefuseCommandLine(const CommandLine& command) {
@@ -35,13 +21,6 @@ std::optional<int> RefuseCommandLine(const CommandLine& command) {
     // An answer that cannot be delivered (a closed pipe, a full disk) is no success.
     if (std::fflush(out) != 0 && !reply->error) return 1;
     return reply->status;
-  }
-  if (command.request && IsWaylandSession()) {
-    std::fputs(
-        "koropon-navi: on a Wayland session a program cannot pop up a menu at the pointer; "
-        "use the tray icon\n",
-        stderr);
-    return 1;
   }
   return std::nullopt;
 }

@@ -43,12 +43,16 @@ class FirstIconPaint final : public QObject {
 
 }  // namespace
 
-std::optional<TrayMenu> TrayMenuForReason(QSystemTrayIcon::ActivationReason reason) {
+std::optional<TrayMenu> TrayMenuForReason(QSystemTrayIcon::ActivationReason reason,
+                                          TrayHostKind host) {
   switch (reason) {
     case QSystemTrayIcon::Context:
       return TrayMenu::Folder;
     case QSystemTrayIcon::Trigger:
       return TrayMenu::Settings;
+    case QSystemTrayIcon::MiddleClick:
+      if (host == TrayHostKind::StatusNotifier) return TrayMenu::Settings;
+      return std::nullopt;
     default:
       return std::nullopt;
   }
@@ -101,7 +105,7 @@ void QtTrayIcon::Dock(TrayHostKind host) {
     }
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) {
-                       const std::optional<TrayMenu> menu = TrayMenuForReason(reason);
+                       const std::optional<TrayMenu> menu = TrayMenuForReason(reason, host_);
                        if (menu && on_click_) on_click_(*menu);
                      });
   }

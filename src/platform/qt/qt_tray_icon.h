@@ -20,8 +20,12 @@ class QMenu;
 namespace koropon {
 
 // The menu a click asks for: the right button (Context) the folder menu, the left button
-// (Trigger, a status-notifier host's Activate) the settings menu; nothing for the others.
-std::optional<TrayMenu> TrayMenuForReason(QSystemTrayIcon::ActivationReason reason);
+// (Trigger, a status-notifier host's Activate) the settings menu. On a status-notifier host
+// also SecondaryActivate (MiddleClick): GNOME draws the exported menu for both buttons and
+// sends it for the middle button, the one click there that reaches the settings menu at
+// once. Nothing for the others.
+std::optional<TrayMenu> TrayMenuForReason(QSystemTrayIcon::ActivationReason reason,
+                                          TrayHostKind host);
 
 class QtTrayIcon final : public TrayIcon {
  public:

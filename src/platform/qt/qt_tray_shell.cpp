@@ -51,7 +51,6 @@ void QtTrayShell::ConnectChoices(const Menu& menu, QMenu& built) {
 }
 
 void QtTrayShell::RequestMenu(TrayMenu which) {
-  if (!CanPopupAtPointer()) return;
   QMetaObject::invokeMethod(
       &queue_,
       [this, which] {

@@ -106,12 +106,25 @@ TEST(QtFileSystem, IsDirectory) {
 }
 
 TEST(QtTrayIcon, ActivationReasonsAsMenus) {
-  EXPECT_EQ(TrayMenuForReason(QSystemTrayIcon::Context), TrayMenu::Folder) << "right button";
-  EXPECT_EQ(TrayMenuForReason(QSystemTrayIcon::Trigger), TrayMenu::Settings) << "left button";
-  for (auto reason :
-       {QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown}) {
-    EXPECT_EQ(TrayMenuForReason(reason), std::nullopt) << "reason " << reason;
-  }
+  using R = QSystemTrayIcon;
+  constexpr auto kSni = TrayHostKind::StatusNotifier;
+  constexpr auto kXEmbed = TrayHostKind::XEmbed;
+  const struct {
+    const char* name;
+    R::ActivationReason reason;
+    TrayHostKind host;
+    std::optional<TrayMenu> expected;
+  } cases[] = {
+      {"right button", R::Context, kXEmbed, TrayMenu::Folder},
+      {"left button", R::Trigger, kXEmbed, TrayMenu::Settings},
+      {"Activate", R::Trigger, kSni, TrayMenu::Settings},
+      {"SecondaryActivate (GNOME's middle click)", R::MiddleClick, kSni, TrayMenu::Settings},
+      {"middle button on an XEmbed tray", R::MiddleClick, kXEmbed, std::nullopt},
+      {"double click", R::DoubleClick, kXEmbed, std::nullopt},
+      {"double click on a status-notifier host", R::DoubleClick, kSni, std::nullopt},
+      {"unknown", R::Unknown, kSni, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrayMenuForReason(c.reason, c.host), c.expected) << c.name;
 }
 
 TEST(QtTrayIcon, BothImagesInEverySize) {
