@@ -6,7 +6,11 @@ late, stopped and started again, while the program keeps running.
 - status-notifier-watcher with gtk-sni-tray-standalone: a status-notifier (SNI) host on X11;
 - xfce4-panel with its systray plugin, configured by an xfconf file in the private home;
 - sway (its X11 backend inside Xvfb) with waybar: an SNI host on Wayland. sway refuses to
-  run as root, so the whole session, the program included, runs as the user nobody.
+  run as root, so the whole session, the program included, runs as the user nobody;
+- KWin (kwin_wayland with its virtual backend, no screen) with plasmashell: Plasma's tray on
+  Wayland, talked to only through the bus;
+- GNOME Shell (headless, one virtual monitor) with the AppIndicator extension; the program
+  runs on its Xwayland there, as GNOME has no clipboard control for Wayland programs.
 
 Every process a host starts is checked when it ends: it must still have been running when
 it was asked to end, and end cleanly then. What the tests talk to the item with is what a
@@ -15,6 +19,8 @@ and the com.canonical.dbusmenu calls, all through gdbus.
 """
 import json
 import os
+import re
+import shutil
 import signal
 import subprocess
 from collections import namedtuple
@@ -57,6 +63,7 @@ class Session:
         for name in ("SESSION_MANAGER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
                      "XDG_SESSION_TYPE"):
             self.env.pop(name, None)
+        harness.shadow_bus_services(self.runtime)
         if user is not None:
             self.give_to_user(self.dir)
         self.bus = self.spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork",
@@ -232,6 +239,8 @@ class Host:
     wayland = False
     menu_keys = True
     user = None
+    # Whether the tests can see and click the screen (else only the bus).
+    screen = True
 
     def __init__(self, workdir):
         self.session = Session(workdir, self.user)
@@ -415,7 +424,77 @@ class XfcePanelHost(Host):
         return props is not None and "true" in props
 
 
-class SwayWaybarHost(Host):
+class WaylandSession:
+    """What a Wayland host's session offers the tests besides the tray: the clipboard as
+    other programs see it, through wl-clipboard and through an ordinary Qt program."""
+    wayland = True
+    # Whether wl-copy and wl-paste reach the clipboard (they need clipboard control or a
+    # keyboard to take the focus with).
+    wl_clipboard = True
+    # Whether the compositor keeps the clipboard when its owner ends (Plasma's klipper does).
+    keeps_clipboard = False
+
+    def wayland_env(self):
+        env = dict(self.env, WAYLAND_DISPLAY=str(self.wayland_socket))
+        env.pop("DISPLAY", None)
+        return env
+
+    def wl_copy(self, data, mime=None):
+        """Copies as a Wayland program; wl-copy serves it in the background until another
+        program copies."""
+        args = ["wl-copy"] + (["--type", mime] if mime else [])
+        subprocess.run(self.session.wrapper + args, input=data.encode(), env=self.wayland_env(),
+                       timeout=20, check=True)
+
+    def wl_paste(self, mime=None):
+        """The clipboard's text as a Wayland program pastes it; None when it is empty."""
+        args = ["wl-paste", "--no-newline"] + (["--type", mime] if mime else [])
+        out = subprocess.run(self.session.wrapper + args, env=self.wayland_env(),
+                             capture_output=True, timeout=20)
+        return out.stdout.decode() if out.returncode == 0 else None
+
+    def app_env(self):
+        """Where an ordinary Qt program of the session runs."""
+        return dict(self.wayland_env(), QT_QPA_PLATFORM="wayland")
+
+    def app_copy(self, data, mime=None, hang=False):
+        """A Qt program copies (once its window has the focus) and serves the copy until it
+        is ended; returns the process."""
+        args = [os.environ["KOROPON_CLIPBOARD_APP"], "hang" if hang else "copy", data]
+        proc = subprocess.Popen(self.session.wrapper + args + ([mime] if mime else []),
+                                env=self.app_env(), stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True)
+        if proc.stdout.readline().strip() != "copied":
+            harness.end_process(proc)
+            raise AssertionError(f"the Qt program did not copy (status {proc.poll()})")
+        # Its copy reaches the compositor once its event loop runs on.
+        harness.wait_for(lambda: (mime or "text/plain;charset=utf-8") in self.clipboard_types(),
+                         what="the Qt program's copy on the clipboard")
+        return proc
+
+    def clipboard_types(self):
+        """The types the clipboard offers now (asked without reading them)."""
+        out = subprocess.run(self.session.wrapper + ["wl-paste", "--list-types"],
+                             env=self.wayland_env(), capture_output=True, timeout=20)
+        return out.stdout.decode().split() if out.returncode == 0 else []
+
+    def app_paste(self):
+        """The clipboard's text as a Qt program pastes it."""
+        out = subprocess.run(self.session.wrapper + [os.environ["KOROPON_CLIPBOARD_APP"],
+                                                      "paste"],
+                             env=self.app_env(), capture_output=True, timeout=30)
+        if out.returncode != 0:
+            raise AssertionError(f"the Qt program could not paste (status {out.returncode})")
+        return out.stdout.decode()
+
+    def watcher_has_host(self):
+        props = self.session.gdbus("call", "--session", "-d", WATCHER[0], "-o", WATCHER[1],
+                                   "-m", "org.freedesktop.DBus.Properties.Get", WATCHER[0],
+                                   "IsStatusNotifierHostRegistered", check=False)
+        return props is not None and "true" in props
+
+
+class SwayWaybarHost(WaylandSession, Host):
     name = "sway-waybar"
     wayland = True
     # sway gives the popups of a panel (a layer surface) no keyboard focus.
@@ -505,7 +584,168 @@ class SwayWaybarHost(Host):
         return props is not None and "true" in props
 
 
+class KWinPlasmaHost(WaylandSession, Host):
+    """KWin's virtual backend draws into memory only: the tests see the item through the
+    watcher of Plasma's system tray and choose in its exported menu as the tray does."""
+    name = "kwin-plasma"
+    keeps_clipboard = True
+    screen = False
+    OUTPUT = (1024, 768)
+
+    def __init__(self, workdir):
+        super().__init__(workdir)
+        self.wayland_socket = self.session.runtime / "wayland-kwin"
+        # Debian gives kwin_wayland a file capability; where the sandbox may not grant it,
+        # starting it is refused, and a copy (without the capability) starts.
+        self.kwin_exe = self.session.dir / "kwin_wayland"
+        shutil.copy(shutil.which("kwin_wayland") or "/usr/bin/kwin_wayland", self.kwin_exe)
+        self.kwin = None
+
+    def program_env(self):
+        return {"WAYLAND_DISPLAY": str(self.wayland_socket), "QT_QPA_PLATFORM": "wayland",
+                "DBUS_SESSION_BUS_ADDRESS": self.env["DBUS_SESSION_BUS_ADDRESS"]}
+
+    def plasma_env(self):
+        return dict(self.wayland_env(), QT_QPA_PLATFORM="wayland", XDG_SESSION_TYPE="wayland",
+                    XDG_CURRENT_DESKTOP="KDE", KDE_FULL_SESSION="true")
+
+    def prepare(self):
+        if self.kwin is None:
+            env = dict(self.env, KWIN_COMPOSE="Q")
+            env.pop("DISPLAY", None)
+            self.kwin = self.session.spawn("kwin_wayland", [
+                str(self.kwin_exe), "--virtual", "--socket", self.wayland_socket.name,
+                "--width", str(self.OUTPUT[0]), "--height", str(self.OUTPUT[1])], env=env)
+            harness.wait_for(lambda: self.wayland_socket.exists() and self.kwin.poll() is None,
+                             timeout=30, what="kwin_wayland")
+
+    def _start(self):
+        self.prepare()
+        env = self.plasma_env()
+        daemon = next(Path("/usr/lib").glob("*/libexec/kactivitymanagerd"), None)
+        self.helpers = []
+        if daemon is not None:  # plasmashell will not load its shell without it
+            self.helpers.append(self.session.spawn("kactivitymanagerd", [str(daemon)], env=env))
+        self.helpers.append(self.session.spawn("kded5", ["kded5"], env=env))
+        harness.wait_for(lambda: self.session.has_name("org.kde.kded5"), timeout=30,
+                         what="kded5")
+        self.plasma = self.session.spawn("plasmashell", ["plasmashell", "--no-respawn"], env=env)
+
+    def _stop(self):
+        self.session.end(self.plasma)
+        for proc in reversed(self.helpers):
+            self.session.end(proc)
+
+    def panel(self):
+        return None
+
+    def icon_rect(self):
+        return None
+
+    def ready(self):
+        # The watcher is a module of kded5 that the system tray has it load; asking again
+        # is harmless, and the tray registers with it as it comes.
+        self.session.gdbus("call", "--session", "-d", "org.kde.kded5", "-o", "/kded", "-m",
+                           "org.kde.kded5.loadModule", "statusnotifierwatcher", check=False)
+        return self.plasma.poll() is None and self.watcher_has_host()
+
+
+class GnomeShellHost(WaylandSession, Host):
+    """GNOME Shell headless on one virtual monitor, with the AppIndicator extension. Mutter
+    has no clipboard control for Wayland programs, so the program runs on Xwayland, whose
+    clipboard Mutter keeps in step with its own; the tests copy and paste as X programs
+    there. With no input device at all, a Wayland program cannot take the focus that
+    Mutter's clipboard asks for, so wl-copy and wl-paste cannot be used here."""
+    name = "gnome-shell"
+    wl_clipboard = False
+    screen = False
+    keeps_clipboard = True
+    EXTENSION = "ubuntu-appindicators@ubuntu.com"
+    OUTPUT = (1024, 768)
+
+    def __init__(self, workdir):
+        super().__init__(workdir)
+        self.wayland_socket = self.session.runtime / "wayland-gnome"
+        self.shell = None
+        self.x_display = None
+
+    def program_env(self):
+        return {"DISPLAY": self.x_display, "QT_QPA_PLATFORM": "xcb",
+                "DBUS_SESSION_BUS_ADDRESS": self.env["DBUS_SESSION_BUS_ADDRESS"]}
+
+    def app_env(self):
+        return dict(self.env, DISPLAY=self.x_display, QT_QPA_PLATFORM="xcb")
+
+    def x_env(self):
+        return dict(self.env, DISPLAY=self.x_display)
+
+    def prepare(self):
+        if self.shell is not None:
+            return
+        # Where systemd's run folder is there, the shell asks logind on the system bus; on
+        # a private one that nobody answers it goes on without.
+        system_bus = self.session.runtime / "system_bus"
+        self.session.spawn("system-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                          f"--address=unix:path={system_bus}"])
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={system_bus}"
+        harness.wait_for(system_bus.exists, what="the private system bus")
+        for key, value in (("enabled-extensions", f"['{self.EXTENSION}']"),
+                           ("disable-user-extensions", "false")):
+            subprocess.run(["gsettings", "set", "org.gnome.shell", key, value], env=self.env,
+                           check=True, timeout=20)
+        env = dict(self.env, XDG_SESSION_TYPE="wayland")
+        env.pop("DISPLAY", None)
+        self.log = self.session.dir / "gnome-shell.log"
+        self.shell = self.session.spawn("gnome-shell", [
+            "gnome-shell", "--headless", "--wayland", "--virtual-monitor",
+            "%dx%d" % self.OUTPUT, "--wayland-display", self.wayland_socket.name], env=env,
+            log=self.log)
+        self.x_display = harness.wait_for(self._x_display, timeout=60,
+                                          what="GNOME Shell's Xwayland display")
+
+    def _x_display(self):
+        found = re.search(r"Using public X11 display (:\d+)", self.log.read_text("utf-8", "replace"))
+        return found.group(1) if found else None
+
+    def _start(self):
+        self.prepare()
+
+    def _stop(self):
+        pass  # the tray is the shell's own: it stays
+
+    def panel(self):
+        return None
+
+    def icon_rect(self):
+        return None
+
+    def ready(self):
+        return self.shell.poll() is None and self.watcher_has_host()
+
+    def wl_copy(self, data, mime=None):
+        raise AssertionError("no wl-copy on a session without an input device")
+
+    def wl_paste(self, mime=None):
+        raise AssertionError("no wl-paste on a session without an input device")
+
+    def clipboard_types(self):
+        return self.x_paste("TARGETS").split()
+
+    def x_copy(self, data, mime="UTF8_STRING"):
+        proc = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", mime, "-i"],
+                                stdin=subprocess.PIPE, env=self.x_env())
+        proc.communicate(data.encode())
+        harness.wait_for(lambda: mime in self.clipboard_types(), what="xclip to copy")
+
+    def x_paste(self, mime="UTF8_STRING"):
+        out = subprocess.run(["xclip", "-selection", "clipboard", "-t", mime, "-o"],
+                             env=self.x_env(), capture_output=True, timeout=20)
+        return out.stdout.decode() if out.returncode == 0 else ""
+
+
 HOSTS = (TrayerHost, GtkSniTrayHost, XfcePanelHost, SwayWaybarHost)
+# The Wayland sessions, each with its tray; sway's rows of HOSTS run there too.
+WAYLAND_HOSTS = (SwayWaybarHost, KWinPlasmaHost, GnomeShellHost)
 
 
 def _x_window(display, marker, min_width=1):
