@@ -54,16 +54,20 @@ def wait_for(predicate, timeout=10.0, step=0.1, what="condition"):
         time.sleep(step)
 
 
+# The names for which Plasma installs a stand-in that waits for the real service: it waits
+# a minute or more, outlives the bus, and would be left running after a test.
+PLASMA_WAITERS = ("org.freedesktop.Notifications", "org.kde.KSplash")
+
+
 def shadow_bus_services(runtime_dir):
     """Keeps a private session bus (started with XDG_RUNTIME_DIR=runtime_dir) from starting
-    Plasma's stand-in notification service: it waits a minute or more for a notification
-    server, outlives the bus, and would be left running after a test. With the override
-    the bus answers a notification at once that nobody serves it, as on a desktop without
-    notifications."""
+    Plasma's stand-ins: with the override the bus answers at once that nobody serves the
+    name, as on a desktop without notifications (Plasma's shell takes the names itself)."""
     services = Path(runtime_dir) / "dbus-1" / "services"
     services.mkdir(parents=True, exist_ok=True)
-    (services / "org.freedesktop.Notifications.service").write_text(
-        "[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=/bin/false\n")
+    for name in PLASMA_WAITERS:
+        (services / f"{name}.service").write_text(
+            f"[D-BUS Service]\nName={name}\nExec=/bin/false\n")
 
 
 def end_process(proc):

@@ -37,9 +37,12 @@ MENU_INTERFACE = "com.canonical.dbusmenu"
 # The panel's colour where the host lets us choose it: the icon is what differs from it.
 PANEL_COLOUR = "#d0d0d0"
 PANEL_HEIGHT = 30
-# A process that was asked to end may report it by its status or by the signal.
-CLEAN_END = (0, -signal.SIGTERM, 128 + signal.SIGTERM)
+# A process that was asked to end may report it by its status or by the signal (KWin by
+# the signal's number).
+CLEAN_END = (0, -signal.SIGTERM, 128 + signal.SIGTERM, signal.SIGTERM)
 
+# The type of copied text that programs offer first.
+TEXT = "text/plain;charset=utf-8"
 # One entry of an exported menu: its id, its properties, its entries.
 MenuNode = namedtuple("MenuNode", "id props children")
 
@@ -151,7 +154,12 @@ class Session:
             harness.wait_for(lambda: not self.leftovers(), timeout=10, what="no leftovers")
         except TimeoutError:
             for pid in self.leftovers():
-                self.problems.append(f"process {pid} was left running")
+                try:
+                    command = (Path("/proc") / str(pid) / "cmdline").read_bytes()
+                except OSError:
+                    command = b""
+                name = command.split(b"\0")[0].decode(errors="replace")
+                self.problems.append(f"process {pid} ({name}) was left running")
                 os.kill(pid, signal.SIGKILL)
         self.display.close()
         return self.problems
@@ -445,6 +453,13 @@ class WaylandSession:
         args = ["wl-copy"] + (["--type", mime] if mime else [])
         subprocess.run(self.session.wrapper + args, input=data.encode(), env=self.wayland_env(),
                        timeout=20, check=True)
+        # wl-copy leaves the copy to a process of its own, which takes the clipboard soon.
+        harness.wait_for(lambda: self.wl_paste(mime or TEXT) == data, what="wl-copy's copy")
+        self.settle_copy(data)
+
+    def settle_copy(self, data):
+        """Waits until a keeper of the clipboard, if the session has one, has taken a copy
+        over."""
 
     def wl_paste(self, mime=None):
         """The clipboard's text as a Wayland program pastes it; None when it is empty."""
@@ -467,10 +482,17 @@ class WaylandSession:
         if proc.stdout.readline().strip() != "copied":
             harness.end_process(proc)
             raise AssertionError(f"the Qt program did not copy (status {proc.poll()})")
-        # Its copy reaches the compositor once its event loop runs on.
-        harness.wait_for(lambda: (mime or "text/plain;charset=utf-8") in self.clipboard_types(),
+        # Its copy reaches the compositor once its event loop runs on (one that never answers
+        # is only seen to offer its types).
+        harness.wait_for(lambda: (mime or TEXT) in self.clipboard_types() if hang
+                         else self.pasted(mime or TEXT) == data,
                          what="the Qt program's copy on the clipboard")
+        if not hang:
+            self.settle_copy(data)
         return proc
+
+    def pasted(self, mime):
+        return self.wl_paste(mime)
 
     def clipboard_types(self):
         """The types the clipboard offers now (asked without reading them)."""
@@ -605,6 +627,17 @@ class KWinPlasmaHost(WaylandSession, Host):
         return {"WAYLAND_DISPLAY": str(self.wayland_socket), "QT_QPA_PLATFORM": "wayland",
                 "DBUS_SESSION_BUS_ADDRESS": self.env["DBUS_SESSION_BUS_ADDRESS"]}
 
+    def settle_copy(self, data):
+        # Plasma's klipper reads every copy and offers it again as its own, putting back its
+        # last text for a moment where the copy has none (a file list): until it has the
+        # copy, the clipboard may show either.
+        def klipper_has_it():
+            out = self.session.gdbus("call", "--session", "-d", "org.kde.klipper", "-o",
+                                     "/klipper", "-m",
+                                     "org.kde.klipper.klipper.getClipboardContents", check=False)
+            return out is not None and data.strip() in out
+        harness.wait_for(klipper_has_it, what="klipper to take the copy")
+
     def plasma_env(self):
         return dict(self.wayland_env(), QT_QPA_PLATFORM="wayland", XDG_SESSION_TYPE="wayland",
                     XDG_CURRENT_DESKTOP="KDE", KDE_FULL_SESSION="true")
@@ -731,11 +764,14 @@ class GnomeShellHost(WaylandSession, Host):
     def clipboard_types(self):
         return self.x_paste("TARGETS").split()
 
+    def pasted(self, mime):
+        return self.x_paste("UTF8_STRING" if mime == TEXT else mime)
+
     def x_copy(self, data, mime="UTF8_STRING"):
         proc = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", mime, "-i"],
                                 stdin=subprocess.PIPE, env=self.x_env())
         proc.communicate(data.encode())
-        harness.wait_for(lambda: mime in self.clipboard_types(), what="xclip to copy")
+        harness.wait_for(lambda: self.x_paste(mime) == data, what="xclip's copy")
 
     def x_paste(self, mime="UTF8_STRING"):
         out = subprocess.run(["xclip", "-selection", "clipboard", "-t", mime, "-o"],
