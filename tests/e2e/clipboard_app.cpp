@@ -1,5 +1,5 @@
 // An ordinary Qt program that uses the clipboard as programs with a window do: it copies or
-// pastes once its window has the focus (which a Wayland compositor requires).
+// pastes once its window has the focus (which a Wayland compositor requires; on X at once).
 //   clipboard_app copy TEXT [TYPE]  offers TEXT as TYPE (default: text), says "copied" and
 //                                   serves it until it is ended
 //   clipboard_app hang TEXT         the same, then (after 0.3 s) never answers a program
@@ -64,5 +64,10 @@ int main(int argc, char** argv) {
     QTimer::singleShot(500, [&] { Act(mode, args); });
   });
   window.show();
+  // An X program needs no focus to use the clipboard.
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    done = true;
+    QTimer::singleShot(0, [&] { Act(mode, args); });
+  }
   return app.exec();
 }

@@ -20,6 +20,7 @@ and the com.canonical.dbusmenu calls, all through gdbus.
 import json
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -38,8 +39,9 @@ MENU_INTERFACE = "com.canonical.dbusmenu"
 PANEL_COLOUR = "#d0d0d0"
 PANEL_HEIGHT = 30
 # A process that was asked to end may report it by its status or by the signal (KWin by
-# the signal's number).
-CLEAN_END = (0, -signal.SIGTERM, 128 + signal.SIGTERM, signal.SIGTERM)
+# the signal's number; GNOME Shell is ended by SIGINT, as its own end on SIGTERM crashes
+# when it runs headless).
+CLEAN_END = (0, -signal.SIGTERM, 128 + signal.SIGTERM, signal.SIGTERM, -signal.SIGINT)
 
 # The type of copied text that programs offer first.
 TEXT = "text/plain;charset=utf-8"
@@ -175,6 +177,7 @@ class Session:
         items = []
         for entry in found:
             service, slash, path = entry.partition("/")
+            service = service.rstrip("@")  # GNOME's AppIndicator watcher: "name@/path"
             items.append(SniItem(self, service, slash + path if slash else "/StatusNotifierItem"))
         return items
 
@@ -479,7 +482,8 @@ class WaylandSession:
         proc = subprocess.Popen(self.session.wrapper + args + ([mime] if mime else []),
                                 env=self.app_env(), stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True)
-        if proc.stdout.readline().strip() != "copied":
+        ready, _, _ = select.select([proc.stdout], [], [], 30)
+        if not ready or proc.stdout.readline().strip() != "copied":
             harness.end_process(proc)
             raise AssertionError(f"the Qt program did not copy (status {proc.poll()})")
         # Its copy reaches the compositor once its event loop runs on (one that never answers
@@ -703,14 +707,14 @@ class GnomeShellHost(WaylandSession, Host):
         self.x_display = None
 
     def program_env(self):
-        return {"DISPLAY": self.x_display, "QT_QPA_PLATFORM": "xcb",
+        return {"DISPLAY": self.x_display, "XAUTHORITY": self.x_auth, "QT_QPA_PLATFORM": "xcb",
                 "DBUS_SESSION_BUS_ADDRESS": self.env["DBUS_SESSION_BUS_ADDRESS"]}
 
     def app_env(self):
-        return dict(self.env, DISPLAY=self.x_display, QT_QPA_PLATFORM="xcb")
+        return dict(self.x_env(), QT_QPA_PLATFORM="xcb")
 
     def x_env(self):
-        return dict(self.env, DISPLAY=self.x_display)
+        return dict(self.env, DISPLAY=self.x_display, XAUTHORITY=self.x_auth)
 
     def prepare(self):
         if self.shell is not None:
@@ -732,9 +736,13 @@ class GnomeShellHost(WaylandSession, Host):
         self.shell = self.session.spawn("gnome-shell", [
             "gnome-shell", "--headless", "--wayland", "--virtual-monitor",
             "%dx%d" % self.OUTPUT, "--wayland-display", self.wayland_socket.name], env=env,
-            log=self.log)
+            log=self.log, how=lambda: self.shell.send_signal(signal.SIGINT))
         self.x_display = harness.wait_for(self._x_display, timeout=60,
                                           what="GNOME Shell's Xwayland display")
+        # Xwayland lets in the clients with the key Mutter wrote in the runtime folder.
+        self.x_auth = str(harness.wait_for(
+            lambda: next(self.session.runtime.glob(".mutter-Xwaylandauth.*"), None),
+            what="Xwayland's key"))
 
     def _x_display(self):
         found = re.search(r"Using public X11 display (:\d+)", self.log.read_text("utf-8", "replace"))

@@ -95,7 +95,7 @@ class HostCase(unittest.TestCase):
                                   bus=host.env["DBUS_SESSION_BUS_ADDRESS"],
                                   wrapper=host.session.wrapper)
         program.env.update(host.program_env())
-        if host.wayland:
+        if host.wayland and "DISPLAY" not in host.program_env():
             program.env.pop("DISPLAY", None)
         program.write_ini(ALL_OFF)
         if icons:
