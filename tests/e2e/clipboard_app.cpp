@@ -31,7 +31,8 @@ void Act(const QString& mode, const QStringList& args) {
   auto* data = new QMimeData;
   const QString type = args.value(3, QStringLiteral("text/plain;charset=utf-8"));
   data->setData(type, args.value(2).toUtf8());
-  if (type != QLatin1String("text/uri-list")) data->setText(args.value(2));
+  // A copied file is also offered as text, its URI, as file managers do.
+  data->setText(args.value(2).trimmed());
   clipboard->setMimeData(data);
   std::puts("copied");
   std::fflush(stdout);

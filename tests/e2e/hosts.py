@@ -444,6 +444,9 @@ class WaylandSession:
     wl_clipboard = True
     # Whether the compositor keeps the clipboard when its owner ends (Plasma's klipper does).
     keeps_clipboard = False
+    # Whether a copy that offers no text stays on the clipboard as it is (Plasma's klipper
+    # may put its last text back over it, at times for good).
+    keeps_copies_without_text = True
 
     def wayland_env(self):
         env = dict(self.env, WAYLAND_DISPLAY=str(self.wayland_socket))
@@ -615,6 +618,7 @@ class KWinPlasmaHost(WaylandSession, Host):
     watcher of Plasma's system tray and choose in its exported menu as the tray does."""
     name = "kwin-plasma"
     keeps_clipboard = True
+    keeps_copies_without_text = False
     screen = False
     OUTPUT = (1024, 768)
 

@@ -373,10 +373,11 @@ class WaylandTest(HostCase):
         """The ways another program copies in this session: (name, how), each leaving a
         process to end or None."""
         ways = []
-        if host.wl_clipboard:
-            ways.append(("wl-copy", lambda: host.wl_copy(text, mime)))
-        else:
+        # wl-copy offers one type only: a file list without text.
+        if not host.wl_clipboard:
             ways.append(("xclip", lambda: host.x_copy(text, mime or "UTF8_STRING")))
+        elif mime is None or host.keeps_copies_without_text:
+            ways.append(("wl-copy", lambda: host.wl_copy(text, mime)))
         ways.append(("a Qt program", lambda: host.app_copy(text, mime)))
         return ways
 

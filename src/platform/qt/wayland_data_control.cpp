@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
-#include <wayland-client.h>
+#include <wayland-client-core.h>
 
 #include <QSocketNotifier>
 #include <cerrno>
@@ -11,8 +11,14 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/qt/wayland_library_calls.h"
+// After the table's calls:
 #include "ext-data-control-v1-client-protocol.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
+
+struct wl_registry;
+struct wl_callback;
+struct wl_seat;
 
 namespace koropon {
 
@@ -68,24 +74,63 @@ KOROPON_DATA_CONTROL_FAMILY(ExtFamily, ext_data_control)
 KOROPON_DATA_CONTROL_FAMILY(WlrFamily, zwlr_data_control)
 #undef KOROPON_DATA_CONTROL_FAMILY
 
+// The few messages of the core protocol the clipboard needs, by their numbers in it.
+
+wl_registry* GetRegistry(wl_display* display) {  // wl_display.get_registry
+  auto* proxy = reinterpret_cast<wl_proxy*>(display);
+  return reinterpret_cast<wl_registry*>(Wayland().proxy_marshal_flags(
+      proxy, 1, Wayland().registry_interface, Wayland().proxy_get_version(proxy), 0, nullptr));
+}
+
+wl_callback* Sync(wl_display* display) {  // wl_display.sync
+  auto* proxy = reinterpret_cast<wl_proxy*>(display);
+  return reinterpret_cast<wl_callback*>(Wayland().proxy_marshal_flags(
+      proxy, 0, Wayland().callback_interface, Wayland().proxy_get_version(proxy), 0, nullptr));
+}
+
+void* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface) {
+  // wl_registry.bind, at version 1
+  return Wayland().proxy_marshal_flags(reinterpret_cast<wl_proxy*>(registry), 0, interface, 1, 0,
+                                       name, interface->name, 1u, nullptr);
+}
+
+void Destroy(void* proxy) { Wayland().proxy_destroy(static_cast<wl_proxy*>(proxy)); }
+
+void Listen(void* proxy, const void* listener, void* data) {
+  Wayland().proxy_add_listener(static_cast<wl_proxy*>(proxy),
+                               reinterpret_cast<void (**)(void)>(const_cast<void*>(listener)),
+                               data);
+}
+
+struct RegistryListener {
+  void (*global)(void* data, wl_registry*, std::uint32_t name, const char* interface,
+                 std::uint32_t version);
+  void (*global_remove)(void* data, wl_registry*, std::uint32_t name);
+};
+
+struct CallbackListener {
+  void (*done)(void* data, wl_callback*, std::uint32_t);
+};
+
 // A connection of its own with the seat and the clipboard-control manager the compositor
 // announces; the ext family is taken where both are.
 class Connection {
  public:
   ~Connection() {
-    if (seat_ != nullptr) wl_seat_destroy(seat_);
-    if (registry_ != nullptr) wl_registry_destroy(registry_);
-    if (display_ != nullptr) wl_display_disconnect(display_);
+    if (seat_ != nullptr) Destroy(seat_);
+    if (registry_ != nullptr) Destroy(registry_);
+    if (display_ != nullptr) Wayland().display_disconnect(display_);
   }
 
   bool Open(Clock::time_point deadline) {
-    display_ = wl_display_connect(nullptr);
+    if (OpenWaylandLibrary() == nullptr) return false;
+    display_ = Wayland().display_connect(nullptr);
     if (display_ == nullptr) return false;
-    registry_ = wl_display_get_registry(display_);
-    static const wl_registry_listener listener = {
+    registry_ = GetRegistry(display_);
+    static const RegistryListener listener = {
         [](void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t) {
           auto* self = static_cast<Connection*>(data);
-          if (std::strcmp(interface, wl_seat_interface.name) == 0 && self->seat_name_ == 0)
+          if (std::strcmp(interface, "wl_seat") == 0 && self->seat_name_ == 0)
             self->seat_name_ = name;
           else if (std::strcmp(interface, ExtFamily::Interface()->name) == 0)
             self->ext_name_ = name;
@@ -93,9 +138,9 @@ class Connection {
             self->wlr_name_ = name;
         },
         [](void*, wl_registry*, std::uint32_t) {}};
-    wl_registry_add_listener(registry_, &listener, this);
+    Listen(registry_, &listener, this);
     if (!Roundtrip(deadline) || seat_name_ == 0) return false;
-    seat_ = static_cast<wl_seat*>(wl_registry_bind(registry_, seat_name_, &wl_seat_interface, 1));
+    seat_ = static_cast<wl_seat*>(Bind(registry_, seat_name_, Wayland().seat_interface));
     return ext_name_ != 0 || wlr_name_ != 0;
   }
 
@@ -104,44 +149,45 @@ class Connection {
   template <class F>
   typename F::Manager* BindManager() {
     return static_cast<typename F::Manager*>(
-        wl_registry_bind(registry_, Ext() ? ext_name_ : wlr_name_, F::Interface(), 1));
+        Bind(registry_, Ext() ? ext_name_ : wlr_name_, F::Interface()));
   }
 
   // Sends what is queued and handles the events up to the compositor's answer to a sync.
   bool Roundtrip(Clock::time_point deadline) {
     bool done = false;
-    wl_callback* callback = wl_display_sync(display_);
-    static const wl_callback_listener listener = {
+    wl_callback* callback = Sync(display_);
+    static const CallbackListener listener = {
         [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }};
-    wl_callback_add_listener(callback, &listener, &done);
+    Listen(callback, &listener, &done);
     const bool ok = DispatchUntil(done, deadline);
-    wl_callback_destroy(callback);
+    Destroy(callback);
     return ok;
   }
 
-  bool Flush() { return wl_display_flush(display_) >= 0 || errno == EAGAIN; }
+  bool Flush() { return Wayland().display_flush(display_) >= 0 || errno == EAGAIN; }
   wl_display* display() const { return display_; }
   wl_seat* seat() const { return seat_; }
 
  private:
   bool DispatchUntil(const bool& done, Clock::time_point deadline) {
     while (!done) {
-      if (wl_display_prepare_read(display_) != 0) {
-        if (wl_display_dispatch_pending(display_) < 0) return false;
+      if (Wayland().display_prepare_read(display_) != 0) {
+        if (Wayland().display_dispatch_pending(display_) < 0) return false;
         continue;
       }
       if (!Flush()) {
-        wl_display_cancel_read(display_);
+        Wayland().display_cancel_read(display_);
         return false;
       }
-      pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
+      pollfd fd{Wayland().display_get_fd(display_), POLLIN, 0};
       const int ready = poll(&fd, 1, MsLeft(deadline));
       if (ready <= 0) {
-        wl_display_cancel_read(display_);
+        Wayland().display_cancel_read(display_);
         if (ready < 0 && errno == EINTR) continue;
         return false;
       }
-      if (wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0)
+      if (Wayland().display_read_events(display_) < 0 ||
+          Wayland().display_dispatch_pending(display_) < 0)
         return false;
     }
     return true;
@@ -315,7 +361,7 @@ class OwnerImpl final : public WaylandClipboardOwner::Impl {
     if (offer_ != nullptr) F::Destroy(offer_);
     if (device_ != nullptr) F::Destroy(device_);
     F::Destroy(manager_);
-    wl_display_flush(c_->display());
+    Wayland().display_flush(c_->display());
   }
 
   bool Offer(const std::string* text) override {
@@ -378,7 +424,7 @@ std::unique_ptr<WaylandClipboardOwner> WaylandClipboardOwner::Connect(std::uint3
 
 WaylandClipboardOwner::WaylandClipboardOwner(std::unique_ptr<Impl> impl)
     : impl_(std::move(impl)),
-      notifier_(std::make_unique<QSocketNotifier>(wl_display_get_fd(impl_->Display()),
+      notifier_(std::make_unique<QSocketNotifier>(Wayland().display_get_fd(impl_->Display()),
                                                   QSocketNotifier::Read)) {
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Dispatch(); });
 }
@@ -387,24 +433,25 @@ WaylandClipboardOwner::~WaylandClipboardOwner() = default;
 
 bool WaylandClipboardOwner::Offer(std::string utf8) {
   text_ = std::move(utf8);
-  return wl_display_get_error(impl_->Display()) == 0 && impl_->Offer(&text_);
+  return Wayland().display_get_error(impl_->Display()) == 0 && impl_->Offer(&text_);
 }
 
 bool WaylandClipboardOwner::Owns() {
-  pollfd fd{wl_display_get_fd(impl_->Display()), POLLIN, 0};
+  pollfd fd{Wayland().display_get_fd(impl_->Display()), POLLIN, 0};
   if (notifier_->isEnabled() && poll(&fd, 1, 0) > 0) Dispatch();
-  return wl_display_get_error(impl_->Display()) == 0 && impl_->Owns();
+  return Wayland().display_get_error(impl_->Display()) == 0 && impl_->Owns();
 }
 
 // The compositor's requests (a reader's pipe, another program's copy), as they come.
 void WaylandClipboardOwner::Dispatch() {
   wl_display* display = impl_->Display();
-  const bool read = wl_display_prepare_read(display) != 0 || wl_display_read_events(display) >= 0;
-  if (!read || wl_display_dispatch_pending(display) < 0) {
+  const bool read =
+      Wayland().display_prepare_read(display) != 0 || Wayland().display_read_events(display) >= 0;
+  if (!read || Wayland().display_dispatch_pending(display) < 0) {
     notifier_->setEnabled(false);  // the compositor went away: Owns() tells so from now on
     return;
   }
-  wl_display_flush(display);
+  Wayland().display_flush(display);
 }
 
 }  // namespace koropon
