@@ -607,10 +607,7 @@ class SwayWaybarHost(WaylandSession, Host):
 
     def ready(self):
         # waybar's tray is up once it runs the watcher with a host registered.
-        props = self.session.gdbus("call", "--session", "-d", WATCHER[0], "-o", WATCHER[1],
-                                   "-m", "org.freedesktop.DBus.Properties.Get", WATCHER[0],
-                                   "IsStatusNotifierHostRegistered", check=False)
-        return props is not None and "true" in props
+        return self.watcher_has_host()
 
 
 class KWinPlasmaHost(WaylandSession, Host):
