@@ -54,6 +54,22 @@ def wait_for(predicate, timeout=10.0, step=0.1, what="condition"):
         time.sleep(step)
 
 
+# The names for which Plasma installs a stand-in that waits for the real service: it waits
+# a minute or more, outlives the bus, and would be left running after a test.
+PLASMA_WAITERS = ("org.freedesktop.Notifications", "org.kde.KSplash")
+
+
+def shadow_bus_services(runtime_dir):
+    """Keeps a private session bus (started with XDG_RUNTIME_DIR=runtime_dir) from starting
+    Plasma's stand-ins: with the override the bus answers at once that nobody serves the
+    name, as on a desktop without notifications (Plasma's shell takes the names itself)."""
+    services = Path(runtime_dir) / "dbus-1" / "services"
+    services.mkdir(parents=True, exist_ok=True)
+    for name in PLASMA_WAITERS:
+        (services / f"{name}.service").write_text(
+            f"[D-BUS Service]\nName={name}\nExec=/bin/false\n")
+
+
 def end_process(proc):
     """Asks a process to end, and kills it if it has not within five seconds."""
     if proc is None or proc.poll() is not None:
@@ -355,11 +371,13 @@ class Program:
     def start_bus(self, address=None):
         if address is None:
             read_fd, write_fd = os.pipe()
+            shadow_bus_services(self.dir / "run")
             bus = subprocess.Popen(
                 ["dbus-daemon", "--session", "--nofork", "--nopidfile",
                  f"--address=unix:path={self.dir / 'run' / 'bus'}",
                  f"--print-address={write_fd}"],
-                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                env=dict(os.environ, XDG_RUNTIME_DIR=str(self.dir / "run")))
             os.close(write_fd)
             with os.fdopen(read_fd) as pipe:
                 address = pipe.readline().strip()

@@ -10,6 +10,11 @@ late, stopped and started again, while the program keeps running.
 - KDE Plasma 5.27 on X11: kded5 runs the watcher, plasmashell draws the panel at the bottom;
 - GNOME Shell 43 on X11 with the AppIndicator extension, which draws the item's exported
   menu for both buttons.
+- KWin (kwin_wayland with its virtual backend, no screen) with plasmashell: Plasma's tray on
+  Wayland, talked to only through the bus;
+- GNOME Shell on Wayland (headless, one virtual monitor) with the AppIndicator extension;
+  the program runs on its Xwayland there, as GNOME has no clipboard control for Wayland
+  programs.
 
 Every process a host starts is checked when it ends: it must still have been running when
 it was asked to end, and end cleanly then. What the tests talk to the item with is what a
@@ -19,6 +24,8 @@ and the com.canonical.dbusmenu calls, all through gdbus.
 import json
 import os
 import re
+import select
+import shutil
 import signal
 import subprocess
 from collections import namedtuple
@@ -35,9 +42,13 @@ MENU_INTERFACE = "com.canonical.dbusmenu"
 # The panel's colour where the host lets us choose it: the icon is what differs from it.
 PANEL_COLOUR = "#d0d0d0"
 PANEL_HEIGHT = 30
-# A process that was asked to end may report it by its status or by the signal.
-CLEAN_END = (0, -signal.SIGTERM, 128 + signal.SIGTERM, -signal.SIGINT, 128 + signal.SIGINT)
+# A process that was asked to end may report it by its status or by the signal (KWin by
+# the signal's number; GNOME Shell is ended by SIGINT, as its own end on SIGTERM crashes).
+CLEAN_END = (0, -signal.SIGTERM, 128 + signal.SIGTERM, signal.SIGTERM, -signal.SIGINT,
+             128 + signal.SIGINT)
 
+# The type of copied text that programs offer first.
+TEXT = "text/plain;charset=utf-8"
 # One entry of an exported menu: its id, its properties, its entries.
 MenuNode = namedtuple("MenuNode", "id props children")
 
@@ -64,6 +75,7 @@ class Session:
         for name in ("SESSION_MANAGER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
                      "XDG_SESSION_TYPE"):
             self.env.pop(name, None)
+        harness.shadow_bus_services(self.runtime)
         if user is not None:
             self.give_to_user(self.dir)
         self.bus = self.spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork",
@@ -158,9 +170,10 @@ class Session:
         except TimeoutError:
             for pid in self.leftovers():
                 try:
-                    name = (Path("/proc") / str(pid) / "comm").read_text().strip()
+                    command = (Path("/proc") / str(pid) / "cmdline").read_bytes()
                 except OSError:
-                    name = "?"
+                    command = b""
+                name = command.split(b"\0")[0].decode(errors="replace")
                 self.problems.append(f"process {pid} ({name}) was left running")
                 os.kill(pid, signal.SIGKILL)
         self.display.close()
@@ -268,6 +281,8 @@ class Host:
     draws_menus = True
     # Whether a double click sends Activate alone (GNOME), and so the settings menu.
     double_click_settings = False
+    # Whether the tests can see and click the screen (else only the bus).
+    screen = True
 
     def __init__(self, workdir):
         self.session = Session(workdir, self.user)
@@ -448,7 +463,89 @@ class XfcePanelHost(Host):
         return self.session.host_registered()
 
 
-class SwayWaybarHost(Host):
+class WaylandSession:
+    """What a Wayland host's session offers the tests besides the tray: the clipboard as
+    other programs see it, through wl-clipboard and through an ordinary Qt program."""
+    wayland = True
+    # Whether wl-copy and wl-paste reach the clipboard (they need clipboard control or a
+    # keyboard to take the focus with).
+    wl_clipboard = True
+    # Whether the compositor keeps the clipboard when its owner ends (Plasma's klipper does).
+    keeps_clipboard = False
+    # Whether a copy that offers no text stays on the clipboard as it is (Plasma's klipper
+    # may put its last text back over it, at times for good).
+    keeps_copies_without_text = True
+
+    def wayland_env(self):
+        env = dict(self.env, WAYLAND_DISPLAY=str(self.wayland_socket))
+        env.pop("DISPLAY", None)
+        return env
+
+    def wl_copy(self, data, mime=None):
+        """Copies as a Wayland program; wl-copy serves it in the background until another
+        program copies."""
+        args = ["wl-copy"] + (["--type", mime] if mime else [])
+        subprocess.run(self.session.wrapper + args, input=data.encode(), env=self.wayland_env(),
+                       timeout=20, check=True)
+        # wl-copy leaves the copy to a process of its own, which takes the clipboard soon.
+        harness.wait_for(lambda: self.wl_paste(mime or TEXT) == data, what="wl-copy's copy")
+        self.settle_copy(data)
+
+    def settle_copy(self, data):
+        """Waits until a keeper of the clipboard, if the session has one, has taken a copy
+        over."""
+
+    def wl_paste(self, mime=None):
+        """The clipboard's text as a Wayland program pastes it; None when it is empty."""
+        args = ["wl-paste", "--no-newline"] + (["--type", mime] if mime else [])
+        out = subprocess.run(self.session.wrapper + args, env=self.wayland_env(),
+                             capture_output=True, timeout=20)
+        return out.stdout.decode() if out.returncode == 0 else None
+
+    def app_env(self):
+        """Where an ordinary Qt program of the session runs."""
+        return dict(self.wayland_env(), QT_QPA_PLATFORM="wayland")
+
+    def app_copy(self, data, mime=None, hang=False):
+        """A Qt program copies (once its window has the focus) and serves the copy until it
+        is ended; returns the process."""
+        args = [os.environ["KOROPON_CLIPBOARD_APP"], "hang" if hang else "copy", data]
+        proc = subprocess.Popen(self.session.wrapper + args + ([mime] if mime else []),
+                                env=self.app_env(), stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True)
+        ready, _, _ = select.select([proc.stdout], [], [], 30)
+        if not ready or proc.stdout.readline().strip() != "copied":
+            harness.end_process(proc)
+            raise AssertionError(f"the Qt program did not copy (status {proc.poll()})")
+        # Its copy reaches the compositor once its event loop runs on (one that never answers
+        # is only seen to offer its types).
+        harness.wait_for(lambda: (mime or TEXT) in self.clipboard_types() if hang
+                         else self.pasted(mime or TEXT) == data,
+                         what="the Qt program's copy on the clipboard")
+        if not hang:
+            self.settle_copy(data)
+        return proc
+
+    def pasted(self, mime):
+        return self.wl_paste(mime)
+
+    def clipboard_types(self):
+        """The types the clipboard offers now (asked without reading them)."""
+        out = subprocess.run(self.session.wrapper + ["wl-paste", "--list-types"],
+                             env=self.wayland_env(), capture_output=True, timeout=20)
+        return out.stdout.decode().split() if out.returncode == 0 else []
+
+    def app_paste(self):
+        """The clipboard's text as a Qt program pastes it."""
+        out = subprocess.run(self.session.wrapper + [os.environ["KOROPON_CLIPBOARD_APP"],
+                                                      "paste"],
+                             env=self.app_env(), capture_output=True, timeout=30)
+        if out.returncode != 0:
+            raise AssertionError(f"the Qt program could not paste (status {out.returncode})")
+        return out.stdout.decode()
+
+
+class SwayWaybarHost(WaylandSession, Host):
     name = "sway-waybar"
     wayland = True
     # sway gives the popups of a panel (a layer surface) no keyboard focus.
@@ -713,6 +810,190 @@ class SwaybarHost(SwayWaybarHost):
 
 
 HOSTS = (TrayerHost, GtkSniTrayHost, XfcePanelHost, SwayWaybarHost) + DESKTOPS
+
+
+
+
+class KWinPlasmaHost(WaylandSession, Host):
+    """KWin's virtual backend draws into memory only: the tests see the item through the
+    watcher of Plasma's system tray and choose in its exported menu as the tray does."""
+    name = "kwin-wayland"
+    keeps_clipboard = True
+    keeps_copies_without_text = False
+    screen = False
+    OUTPUT = (1024, 768)
+
+    def __init__(self, workdir):
+        super().__init__(workdir)
+        self.wayland_socket = self.session.runtime / "wayland-kwin"
+        # Debian gives kwin_wayland a file capability; where the sandbox may not grant it,
+        # starting it is refused, and a copy (without the capability) starts.
+        self.kwin_exe = self.session.dir / "kwin_wayland"
+        shutil.copy(shutil.which("kwin_wayland") or "/usr/bin/kwin_wayland", self.kwin_exe)
+        self.kwin = None
+
+    def program_env(self):
+        return {"WAYLAND_DISPLAY": str(self.wayland_socket), "QT_QPA_PLATFORM": "wayland",
+                "DBUS_SESSION_BUS_ADDRESS": self.env["DBUS_SESSION_BUS_ADDRESS"]}
+
+    def settle_copy(self, data):
+        # Plasma's klipper reads every copy and offers it again as its own, putting back its
+        # last text for a moment where the copy has none (a file list): until it has the
+        # copy, the clipboard may show either.
+        def klipper_has_it():
+            out = self.session.gdbus("call", "--session", "-d", "org.kde.klipper", "-o",
+                                     "/klipper", "-m",
+                                     "org.kde.klipper.klipper.getClipboardContents", check=False)
+            return out is not None and data.strip() in out
+        harness.wait_for(klipper_has_it, what="klipper to take the copy")
+
+    def plasma_env(self):
+        return dict(self.wayland_env(), QT_QPA_PLATFORM="wayland", XDG_SESSION_TYPE="wayland",
+                    XDG_CURRENT_DESKTOP="KDE", KDE_FULL_SESSION="true")
+
+    def prepare(self):
+        if self.kwin is None:
+            env = dict(self.env, KWIN_COMPOSE="Q")
+            env.pop("DISPLAY", None)
+            self.kwin = self.session.spawn("kwin_wayland", [
+                str(self.kwin_exe), "--virtual", "--socket", self.wayland_socket.name,
+                "--width", str(self.OUTPUT[0]), "--height", str(self.OUTPUT[1])], env=env)
+            harness.wait_for(lambda: self.wayland_socket.exists() and self.kwin.poll() is None,
+                             timeout=30, what="kwin_wayland")
+
+    def _start(self):
+        self.prepare()
+        env = self.plasma_env()
+        daemon = next(Path("/usr/lib").glob("*/libexec/kactivitymanagerd"), None)
+        self.helpers = []
+        if daemon is not None:  # plasmashell will not load its shell without it
+            self.helpers.append(self.session.spawn("kactivitymanagerd", [str(daemon)], env=env))
+        self.helpers.append(self.session.spawn("kded5", ["kded5"], env=env))
+        harness.wait_for(lambda: self.session.has_name("org.kde.kded5"), timeout=30,
+                         what="kded5")
+        self.plasma = self.session.spawn("plasmashell", ["plasmashell", "--no-respawn"], env=env)
+
+    def _stop(self):
+        self.session.end(self.plasma)
+        for proc in reversed(self.helpers):
+            self.session.end(proc)
+
+    def panel(self):
+        return None
+
+    def icon_rect(self):
+        return None
+
+    def ready(self):
+        # The watcher is a module of kded5 that the system tray has it load; asking again
+        # is harmless, and the tray registers with it as it comes.
+        self.session.gdbus("call", "--session", "-d", "org.kde.kded5", "-o", "/kded", "-m",
+                           "org.kde.kded5.loadModule", "statusnotifierwatcher", check=False)
+        return self.plasma.poll() is None and self.session.host_registered()
+
+
+class GnomeWaylandHost(WaylandSession, Host):
+    """GNOME Shell headless on one virtual monitor, with the AppIndicator extension. Mutter
+    has no clipboard control for Wayland programs, so the program runs on Xwayland, whose
+    clipboard Mutter keeps in step with its own; the tests copy and paste as X programs
+    there. With no input device at all, a Wayland program cannot take the focus that
+    Mutter's clipboard asks for, so wl-copy and wl-paste cannot be used here."""
+    name = "gnome-wayland"
+    wl_clipboard = False
+    screen = False
+    keeps_clipboard = True
+    EXTENSION = "ubuntu-appindicators@ubuntu.com"
+    OUTPUT = (1024, 768)
+
+    def __init__(self, workdir):
+        super().__init__(workdir)
+        self.wayland_socket = self.session.runtime / "wayland-gnome"
+        self.shell = None
+        self.x_display = None
+
+    def program_env(self):
+        return {"DISPLAY": self.x_display, "XAUTHORITY": self.x_auth, "QT_QPA_PLATFORM": "xcb",
+                "DBUS_SESSION_BUS_ADDRESS": self.env["DBUS_SESSION_BUS_ADDRESS"]}
+
+    def app_env(self):
+        return dict(self.x_env(), QT_QPA_PLATFORM="xcb")
+
+    def x_env(self):
+        return dict(self.env, DISPLAY=self.x_display, XAUTHORITY=self.x_auth)
+
+    def prepare(self):
+        if self.shell is not None:
+            return
+        # Where systemd's run folder is there, the shell asks logind on the system bus; on
+        # a private one that nobody answers it goes on without.
+        system_bus = self.session.runtime / "system_bus"
+        self.session.spawn("system-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                          f"--address=unix:path={system_bus}"])
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={system_bus}"
+        harness.wait_for(system_bus.exists, what="the private system bus")
+        for key, value in (("enabled-extensions", f"['{self.EXTENSION}']"),
+                           ("disable-user-extensions", "false")):
+            subprocess.run(["gsettings", "set", "org.gnome.shell", key, value], env=self.env,
+                           check=True, timeout=20)
+        env = dict(self.env, XDG_SESSION_TYPE="wayland")
+        env.pop("DISPLAY", None)
+        self.log = self.session.dir / "gnome-shell.log"
+        self.shell = self.session.spawn("gnome-shell", [
+            "gnome-shell", "--headless", "--wayland", "--virtual-monitor",
+            "%dx%d" % self.OUTPUT, "--wayland-display", self.wayland_socket.name], env=env,
+            log=self.log, how=lambda: self.shell.send_signal(signal.SIGINT))
+        self.x_display = harness.wait_for(self._x_display, timeout=60,
+                                          what="GNOME Shell's Xwayland display")
+        # Xwayland lets in the clients with the key Mutter wrote in the runtime folder.
+        self.x_auth = str(harness.wait_for(
+            lambda: next(self.session.runtime.glob(".mutter-Xwaylandauth.*"), None),
+            what="Xwayland's key"))
+
+    def _x_display(self):
+        found = re.search(r"Using public X11 display (:\d+)", self.log.read_text("utf-8", "replace"))
+        return found.group(1) if found else None
+
+    def _start(self):
+        self.prepare()
+
+    def _stop(self):
+        pass  # the tray is the shell's own: it stays
+
+    def panel(self):
+        return None
+
+    def icon_rect(self):
+        return None
+
+    def ready(self):
+        return self.shell.poll() is None and self.session.host_registered()
+
+    def wl_copy(self, data, mime=None):
+        raise AssertionError("no wl-copy on a session without an input device")
+
+    def wl_paste(self, mime=None):
+        raise AssertionError("no wl-paste on a session without an input device")
+
+    def clipboard_types(self):
+        return self.x_paste("TARGETS").split()
+
+    def pasted(self, mime):
+        return self.x_paste("UTF8_STRING" if mime == TEXT else mime)
+
+    def x_copy(self, data, mime="UTF8_STRING"):
+        proc = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", mime, "-i"],
+                                stdin=subprocess.PIPE, env=self.x_env())
+        proc.communicate(data.encode())
+        harness.wait_for(lambda: self.x_paste(mime) == data, what="xclip's copy")
+
+    def x_paste(self, mime="UTF8_STRING"):
+        out = subprocess.run(["xclip", "-selection", "clipboard", "-t", mime, "-o"],
+                             env=self.x_env(), capture_output=True, timeout=20)
+        return out.stdout.decode() if out.returncode == 0 else ""
+
+
+# The Wayland sessions, each with its tray; sway's rows of HOSTS run there too.
+WAYLAND_HOSTS = (SwayWaybarHost, KWinPlasmaHost, GnomeWaylandHost)
 
 
 def _x_window(display, marker, min_width=1):

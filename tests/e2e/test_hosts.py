@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import time
 import unittest
+import urllib.parse
 
 import harness
 import hosts
@@ -40,6 +41,10 @@ ALL_OFF = {"フォルダ": {"フルパスをコピー": "False", "いつでも�
 EXPORTED_TABLE = FOLDER_TABLE + ["-", (SETTINGS_SUBMENU, True, None)]
 # The Wayland app id of the program's windows: its desktop file's name.
 APP_ID = "io.github.koropon_navi"
+CLIPBOARD_ENTRY = "クリップボードにコピーされたフォルダ"
+# Far above the clipboard read's budget and the folder command's one-second pause: this
+# tells a freeze from a read that gives up.
+NO_FREEZE = 4.0
 # Pixels a drawn menu changes on the screen, at the least (a tooltip changes fewer).
 MENU_CHANGE = 10000
 
@@ -92,7 +97,7 @@ class HostCase(unittest.TestCase):
                                   bus=host.env["DBUS_SESSION_BUS_ADDRESS"],
                                   wrapper=host.session.wrapper)
         program.env.update(host.program_env())
-        if host.wayland:
+        if host.wayland and "DISPLAY" not in host.program_env():
             program.env.pop("DISPLAY", None)
         program.write_ini(ALL_OFF)
         if icons:
@@ -109,10 +114,12 @@ class HostCase(unittest.TestCase):
 
     def docked(self, host, program, timeout=60):
         """Waits until the icon is in the panel; returns the program's item on an SNI host."""
-        harness.wait_for(lambda: host.icon_rect() or not program.alive(), timeout=timeout,
+        docked = host.icon_rect if host.screen else host.session.items
+        harness.wait_for(lambda: docked() or not program.alive(), timeout=timeout,
                          what=f"the icon in {host.name}")
         self.assertTrue(program.alive(), f"the program ended: {program.output()}")
-        host.settled_icon_rect()
+        if host.screen:
+            host.settled_icon_rect()
         if not host.sni:
             return None
         return harness.wait_for(host.session.items, what="the program's item")[0]
@@ -406,6 +413,114 @@ class HostTest(HostCase):
         self.exit_program(host, program, item)
 
 
+class WaylandTest(HostCase):
+    """A Wayland session, the program without the focus, which a tray program never has."""
+
+    def copy_as_others(self, host, text, mime=None):
+        """The ways another program copies in this session: (name, how), each leaving a
+        process to end or None."""
+        ways = []
+        # wl-copy offers one type only: a file list without text.
+        if not host.wl_clipboard:
+            ways.append(("xclip", lambda: host.x_copy(text, mime or "UTF8_STRING")))
+        elif mime is None or host.keeps_copies_without_text:
+            ways.append(("wl-copy", lambda: host.wl_copy(text, mime)))
+        ways.append(("a Qt program", lambda: host.app_copy(text, mime)))
+        return ways
+
+    def pasted_by_others(self, host):
+        """What the other programs paste now, by name."""
+        got = {"a Qt program": host.app_paste()}
+        if host.wl_clipboard:
+            got["wl-paste"] = host.wl_paste()
+        else:
+            got["xclip"] = host.x_paste()
+        return got
+
+    def choose_clipboard_entry(self, item, program):
+        opened = program.opens()
+        item.choose(CLIPBOARD_ENTRY)
+        return opened
+
+    def set_option(self, item, program, on):
+        item.choose(SETTINGS_SUBMENU, "フルパスをコピー")
+        key = OPTION_KEYS["フルパスをコピー"]
+        harness.wait_for(lambda: program.ini_value("フォルダ", key) == str(on),
+                         what=f"{key}={on} in the settings file")
+
+    def check_session(self, cls):
+        host = self.start_host(cls)
+        program = self.start_program(host)
+        item = self.docked(host, program)
+        # The icon: the item the session's tray took, as it shows it.
+        props = item.props()
+        self.assertEqual((props["Title"], props["ToolTip"][2], props["IconName"], props["Status"]),
+                         ("ころぽんナビ", "ころぽん", "koropon-navi", "Active"))
+        if host.screen:
+            self.shot(host, "session-icon")
+        # Both menus, as the tray shows them.
+        layout = item.layout()
+        self.assertEqual(hosts.entries(layout), EXPORTED_TABLE)
+        self.assertEqual(hosts.entries(hosts.find_entry(layout, SETTINGS_SUBMENU)),
+                         SETTINGS_TABLE)
+        opened = program.opens()
+        item.choose("Systemフォルダ")
+        self.assertOpened(program, harness.Open("default", "/usr/bin"), opened)
+
+        # The clipboard entry reads what another program copied: a path, and a copied file
+        # (text/uri-list), whose folder opens.
+        folder = program.dir / "フォルダ" / "報告 2024"
+        folder.mkdir(parents=True)
+        (folder / "report#1.txt").write_text("x")
+        if host.user is not None:
+            host.session.give_to_user(program.dir / "フォルダ")
+        uri = "file://" + urllib.parse.quote(str(folder / "report#1.txt")) + "\r\n"
+        for text, mime, expected in (("/etc", None, "/etc"), (uri, "text/uri-list", str(folder))):
+            for way, copy in self.copy_as_others(host, text, mime):
+                with self.subTest(copied=text, by=way):
+                    owner = copy()
+                    try:
+                        opened = self.choose_clipboard_entry(item, program)
+                        self.assertOpened(program, harness.Open("default", expected), opened)
+                    finally:
+                        if owner is not None:
+                            harness.end_process(owner)
+
+        # An owner that never answers: nothing opens, and the program goes on at once.
+        owner = host.app_copy("/usr", hang=True)
+        try:
+            opened = self.choose_clipboard_entry(item, program)
+            picked = time.monotonic()
+            item.choose("Systemフォルダ")
+            self.assertOpened(program, harness.Open("default", "/usr/bin"), opened)
+            self.assertLess(time.monotonic() - picked, NO_FREEZE, "the clipboard read froze")
+        finally:
+            harness.end_process(owner)
+
+        # フルパスをコピー: the path is left on the clipboard for every program to paste.
+        self.set_option(item, program, True)
+        opened = program.opens()
+        item.choose("Systemフォルダ")
+        harness.wait_for(lambda: host.app_paste() == "/usr/bin", what="the path on the clipboard")
+        self.assertEqual(set(self.pasted_by_others(host).values()), {"/usr/bin"})
+        self.assertEqual(program.opens(), opened)
+        # Another program's copy replaces the program's own: the clipboard entry sees it.
+        way, copy = self.copy_as_others(host, "/etc")[0]
+        owner = copy()
+        self.set_option(item, program, False)
+        opened = self.choose_clipboard_entry(item, program)
+        self.assertOpened(program, harness.Open("default", "/etc"), opened)
+        self.set_option(item, program, True)
+        item.choose("Systemフォルダ")
+        harness.wait_for(lambda: host.app_paste() == "/usr/bin", what="the path copied again")
+
+        self.exit_program(host, program, item)
+        # What stays on the clipboard once the program has ended: the session's own keeper
+        # (Plasma's klipper, Mutter) keeps the path; sway keeps nothing.
+        after = host.app_paste()
+        self.assertEqual(after, "/usr/bin" if host.keeps_clipboard else "", "after the end")
+
+
 class NoHostTest(HostCase):
     def test_end_while_waiting__no_host(self):
         # No tray ever comes: 終了 in the box that offers to wait ends the program cleanly.
@@ -435,9 +550,12 @@ ROWS = [("menus", lambda cls: lambda self: self.check_menus(cls), hosts.HOSTS),
 ROWS += [("menus", ROWS[0][1], (hosts.SwaybarHost,)),
          ("on_demand", lambda cls: lambda self: self.check_on_demand(cls),
           (hosts.SwayWaybarHost,))]
+ROWS.append(("session", lambda cls: lambda self: WaylandTest.check_session(self, cls),
+             hosts.WAYLAND_HOSTS))
 for _what, _make, _classes in ROWS:
     for _cls in _classes:
-        setattr(HostTest, f"test_{_what}__{_cls.name.replace('-', '_')}", _make(_cls))
+        setattr(WaylandTest if _what == "session" else HostTest,
+                f"test_{_what}__{_cls.name.replace('-', '_')}", _make(_cls))
 
 
 if __name__ == "__main__":

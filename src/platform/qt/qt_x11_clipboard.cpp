@@ -164,14 +164,14 @@ std::string Latin1ToUtf8(const std::string& bytes) {
 
 }  // namespace
 
-std::optional<X11ClipboardOffer> ReadX11Clipboard(const char* display, std::uint32_t budget_ms) {
+std::optional<ClipboardOffer> ReadX11Clipboard(const char* display, std::uint32_t budget_ms) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(budget_ms);
   std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c(xcb_connect(display, nullptr),
                                                                  &xcb_disconnect);
   if (xcb_connection_has_error(c.get())) return std::nullopt;
   Reader reader(c.get(), deadline);
   if (!reader.Setup()) return std::nullopt;
-  X11ClipboardOffer offer;
+  ClipboardOffer offer;
   if (!reader.HasOwner()) return offer;
   const std::optional<std::string> targets = reader.Convert(reader.targets_);
   if (!targets) return std::nullopt;

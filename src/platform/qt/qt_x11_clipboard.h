@@ -7,7 +7,7 @@
 
 namespace koropon {
 
-struct X11ClipboardOffer {
+struct ClipboardOffer {
   std::string uri_list;  // text/uri-list, as offered
   std::string text;      // UTF-8 text (UTF8_STRING, text/plain;charset=utf-8, or STRING)
 };
@@ -16,6 +16,6 @@ struct X11ClipboardOffer {
 // `budget_ms` in all. Nothing when the display cannot be reached or the owner does not
 // answer in time; an empty offer when the clipboard has no owner or no text. Blocks the
 // calling thread (a worker) up to the budget; never Qt's own connection.
-std::optional<X11ClipboardOffer> ReadX11Clipboard(const char* display, std::uint32_t budget_ms);
+std::optional<ClipboardOffer> ReadX11Clipboard(const char* display, std::uint32_t budget_ms);
 
 }  // namespace koropon
