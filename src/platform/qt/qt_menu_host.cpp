@@ -2,10 +2,14 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QPoint>
+#include <QScreen>
 #include <QVariant>
+#include <vector>
 
 #include "platform/qt/qt_text.h"
+#include "tray/menu_placement.h"
 
 namespace koropon {
 
@@ -24,6 +28,22 @@ void SetFromEntry(QAction& action, const MenuEntry& entry) {
   action.setCheckable(entry.checkable);
   action.setChecked(entry.checkable && entry.checked);
   action.setEnabled(entry.enabled);
+}
+
+ScreenRect ToScreenRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+QPoint MenuPosition(QMenu& popup, const QPoint& pointer) {
+  std::vector<ScreenArea> screens;
+  for (const QScreen* screen : QGuiApplication::screens())
+    screens.push_back(
+        {ToScreenRect(screen->geometry()), ToScreenRect(screen->availableGeometry())});
+  popup.ensurePolished();
+  const QSize size = popup.sizeHint();
+  const ScreenRect place =
+      PlaceMenu(screens, {pointer.x(), pointer.y()}, {size.width(), size.height()});
+  // A menu cut to the room there scrolls.
+  if (place.height < size.height()) popup.setMaximumHeight(place.height);
+  return {place.left, place.top};
 }
 
 }  // namespace
@@ -62,8 +82,9 @@ std::optional<MenuChoice> ChoiceForAction(const Menu& menu, const QAction* actio
 std::optional<MenuChoice> QtMenuHost::Popup(const Menu& menu) {
   QMenu popup;
   BuildQMenu(menu, popup);
-  // Centred horizontally on the pointer, as the Windows build's popup is.
-  const QPoint at = QCursor::pos() - QPoint(popup.sizeHint().width() / 2, 0);
+  // The whole menu fits where it is put, so Qt moves it nowhere, and the pointer stays
+  // outside it: a second click on the icon closes it instead of choosing an entry.
+  const QPoint at = MenuPosition(popup, QCursor::pos());
   // exec returns once the menu has closed, so the chosen command runs after it, outside
   // the menu's own event loop.
   return ChoiceForAction(menu, popup.exec(at));

@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <string>
@@ -15,6 +17,7 @@
 #include "fakes/test_program.h"
 #include "platform/qt/menu_expect.h"
 #include "platform/qt/qt_text.h"
+#include "tray/menu_placement.h"
 #include "tray/menus.h"
 
 namespace koropon {
@@ -124,6 +127,48 @@ INSTANTIATE_TEST_SUITE_P(
                       PopupCase{"Exit", false, 10, MenuChoice{kEntryExit, std::nullopt}},
                       PopupCase{"SettingsMenuDismissed", false, -1, std::nullopt}),
     [](const ::testing::TestParamInfo<PopupCase>& info) { return std::string(info.param.name); });
+
+// Where the popup really lies, for pointers at each edge of the screen: never over the
+// pointer, and where the placement rule puts it (Qt shifts it nowhere).
+TEST(QtMenuPopupPlace, PointerStaysOutsideTheMenuAtEveryEdge) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Row {
+    const char* row;
+    QPoint pointer;
+  };
+  const std::vector<Row> rows = {
+      {"bottom right, as on a bottom panel", {screen.right() - 10, screen.bottom() - 10}},
+      {"top right, as on a top panel", {screen.right() - 10, screen.top() + 10}},
+      {"left edge, low", {screen.left() + 5, screen.bottom() - 40}},
+      {"right edge, high", {screen.right() - 5, screen.top() + 40}},
+      {"middle", screen.center()},
+  };
+  const Menu menu = MakeSettingsMenu();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.row);
+    QCursor::setPos(row.pointer);
+    ASSERT_EQ(QCursor::pos(), row.pointer);
+    QRect shown;
+    QSize hint;
+    QTimer::singleShot(0, [&] {
+      QWidget* popup = QApplication::activePopupWidget();
+      ASSERT_NE(popup, nullptr);
+      shown = popup->geometry();
+      hint = popup->sizeHint();
+      popup->close();
+    });
+    QtMenuHost host;
+    EXPECT_EQ(host.Popup(menu), std::nullopt);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_FALSE(shown.contains(row.pointer)) << shown.x() << "," << shown.y();
+    EXPECT_TRUE(screen.contains(shown));
+    const ScreenRect expected =
+        PlaceMenu({{{screen.x(), screen.y(), screen.width(), screen.height()},
+                    {screen.x(), screen.y(), screen.width(), screen.height()}}},
+                  {row.pointer.x(), row.pointer.y()}, {hint.width(), hint.height()});
+    EXPECT_EQ(shown, QRect(expected.left, expected.top, expected.width, expected.height));
+  }
+}
 
 }  // namespace
 }  // namespace koropon
