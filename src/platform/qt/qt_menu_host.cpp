@@ -10,21 +10,24 @@
 
 #include "platform/qt/qt_text.h"
 #include "tray/menu_placement.h"
+#include "tray/menus.h"
 
 namespace koropon {
 
 namespace {
 
-// The model's captions carry no mnemonics, so an ampersand in a folder's name is shown as
-// itself rather than underlining the next letter.
-QString ActionText(const std::u16string& caption) {
-  QString text = ToQString(caption);
-  text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-  return text;
+// The form a menu's texts take, kept on the menu for its refreshes.
+constexpr char kTextFormProperty[] = "koropon-text-form";
+
+MenuTextForm TextFormOf(const QMenu& menu) {
+  const QVariant form = menu.property(kTextFormProperty);
+  return form.isValid() ? static_cast<MenuTextForm>(form.toInt()) : MenuTextForm::QtAction;
 }
 
-void SetFromEntry(QAction& action, const MenuEntry& entry) {
-  action.setText(ActionText(entry.caption));
+// The model's captions carry no mnemonics: an ampersand or underscore in a folder's name is
+// shown as itself rather than underlining the next letter.
+void SetFromEntry(QAction& action, const MenuEntry& entry, MenuTextForm form) {
+  action.setText(ToQString(NativeMenuText(entry.caption, form)));
   action.setCheckable(entry.checkable);
   action.setChecked(entry.checkable && entry.checked);
   action.setEnabled(entry.enabled);
@@ -48,7 +51,8 @@ QPoint MenuPosition(QMenu& popup, const QPoint& pointer) {
 
 }  // namespace
 
-void BuildQMenu(const Menu& menu, QMenu& target) {
+void BuildQMenu(const Menu& menu, QMenu& target, MenuTextForm form) {
+  target.setProperty(kTextFormProperty, static_cast<int>(form));
   for (std::size_t i = 0; i < menu.entries.size(); ++i) {
     const MenuEntry& entry = menu.entries[i];
     if (entry.IsSeparator()) {
@@ -56,17 +60,18 @@ void BuildQMenu(const Menu& menu, QMenu& target) {
       continue;
     }
     QAction* action = target.addAction(QString());
-    SetFromEntry(*action, entry);
+    SetFromEntry(*action, entry, form);
     action->setData(QVariant::fromValue(static_cast<qulonglong>(i)));
   }
 }
 
 void RefreshQMenu(const Menu& menu, QMenu& target) {
+  const MenuTextForm form = TextFormOf(target);
   for (QAction* action : target.actions()) {
     bool ok = false;
     const qulonglong i = action->data().toULongLong(&ok);
     if (ok && !action->isSeparator() && i < menu.entries.size())
-      SetFromEntry(*action, menu.entries[static_cast<std::size_t>(i)]);
+      SetFromEntry(*action, menu.entries[static_cast<std::size_t>(i)], form);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/win32/win32_text.h"
 #include "tray/menu_placement.h"
+#include "tray/menus.h"
 
 namespace koropon {
 
@@ -97,13 +98,7 @@ class MenuWindowPlacer {
 }  // namespace
 
 std::u16string MenuItemText(const std::u16string& caption) {
-  std::u16string text;
-  text.reserve(caption.size());
-  for (const char16_t c : caption) {
-    text += c;
-    if (c == u'&') text += u'&';
-  }
-  return text;
+  return NativeMenuText(caption, MenuTextForm::Win32Item);
 }
 
 NativeMenu::NativeMenu(const Menu& menu) : handle_(CreatePopupMenu()) {

@@ -71,6 +71,20 @@ TEST(QtMenuBuild, AmpersandInFolderNameIsShownAsItself) {
   EXPECT_EQ(ChoiceForAction(menu, built.actions()[0]), (MenuChoice{u"ころぽん", 8}));
 }
 
+TEST(QtMenuBuild, ExportedMenuKeepsItsTextFormWhenRefreshed) {
+  Menu menu{u"めいん", {MenuEntry{u"ころぽん", 8, u"my_photos[任意設定]"}}};
+  QMenu exported;
+  BuildQMenu(menu, exported, MenuTextForm::QtExported);
+  EXPECT_EQ(exported.actions()[0]->text(), QStringLiteral("my__photos[任意設定]"));
+  menu.entries[0].caption = u"R&D_2[任意設定]";
+  RefreshQMenu(menu, exported);
+  EXPECT_EQ(exported.actions()[0]->text(), QStringLiteral("R&&D__2[任意設定]"));
+  QMenu popup;
+  BuildQMenu(menu, popup);
+  RefreshQMenu(menu, popup);
+  EXPECT_EQ(popup.actions()[0]->text(), QStringLiteral("R&&D_2[任意設定]"));
+}
+
 TEST(QtMenuBuild, ForeignOrNullActionIsNoChoice) {
   const Menu menu = MakeSettingsMenu();
   QAction foreign(QStringLiteral("foreign"));
