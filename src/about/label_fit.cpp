@@ -6,6 +6,12 @@ namespace koropon {
 
 namespace {
 
+// Lines whose ink meets read as one: one clear row between them at the least.
+constexpr double kLineGap = 1;
+// Measured ink is whole pixels at 96 DPI or a fraction of them at another: what is left
+// over from the arithmetic is no overlap.
+constexpr double kSlack = 1e-9;
+
 // The room the first baseline has: from the first line's ink top to where the last line's
 // ink would leave the box. Empty, from the first line's ink top, when a line is too wide or
 // runs into the next.
@@ -19,11 +25,14 @@ Room BaselineRoom(const std::vector<LineInk>& lines, const PixelRect& box, doubl
   if (lines.empty()) return {0, static_cast<double>(box.height)};
   const Room none{lines.front().above, lines.front().above - 1};
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].width > box.width) return none;
-    if (i + 1 < lines.size() && lines[i].below + lines[i + 1].above > pitch) return none;
+    if (lines[i].width > box.width + kSlack) return none;
+    if (i + 1 < lines.size() && lines[i].below + kLineGap + lines[i + 1].above > pitch + kSlack)
+      return none;
   }
   const double span = pitch * static_cast<double>(lines.size() - 1);
-  return {lines.front().above, box.height - span - lines.back().below};
+  const double highest = box.height - span - lines.back().below;
+  if (highest + kSlack < lines.front().above) return none;
+  return {lines.front().above, std::max(highest, lines.front().above)};
 }
 
 }  // namespace

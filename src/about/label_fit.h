@@ -31,7 +31,7 @@ inline constexpr std::int32_t kSmallestLabelPixels = 6;
 
 // The lines of a label's text in `box` (pixels at 96 dots per inch), one baseline every
 // box height / lines pixels. The size is the largest from `design_size` down at which every
-// line fits the box's width, no line's ink reaches into the next line's, and the first
+// line fits the box's width, a clear row lies between one line's ink and the next's, and the first
 // line's ink top and the last line's ink bottom stay inside the box; `measure` gives the
 // lines' ink at a size. The first baseline lies where the design face has it
 // (about_layout::kCellAscent of the em below the top), moved only as far as the ink needs.
