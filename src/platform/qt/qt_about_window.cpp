@@ -236,9 +236,12 @@ class QtAboutWidget final : public QWidget {
     const QColor face = Resolve(kBackground, colours);
     const QColor text = Resolve(kLabelColor, colours);
     // Back to front, as the controls lie over each other.
-    DrawFitted(painter, kCountLabel, count_, text, face, content_.count_text);
-    DrawFitted(painter, kReleaseLabel, release_, text, face, content_.release_text);
-    DrawFitted(painter, kCreditLabel, credit_, text, face, kCreditNotice);
+    DrawLabel(painter, kCountLabel, kCountLabel.rect, count_.font, text, &face, content_.count_text,
+              &count_.fit);
+    DrawLabel(painter, kReleaseLabel, kReleaseLabel.rect, release_.font, text, &face,
+              content_.release_text, &release_.fit);
+    DrawLabel(painter, kCreditLabel, kCreditLabel.rect, credit_.font, text, &face, kCreditNotice,
+              &credit_.fit);
     const QPixmap& banner = banners_[static_cast<int>(content_.banner)];
     if (!banner.isNull()) painter.drawPixmap(ToQRect(kBanner), banner);
     DrawLabel(painter, kNoticeLabel, measured_.notice, notice_font_, Resolve(kNoticeColor, colours),
@@ -363,33 +366,11 @@ class QtAboutWidget final : public QWidget {
     link_->setAccessibleName(ToQString(content_.link_text));
   }
 
-  // A label of fixed size: its text at the size it fits at, each line in its band.
-  static void DrawFitted(QPainter& painter, const LabelSpec& label, const FittedLabel& fitted,
-                         const QColor& colour, const QColor& back, const std::u16string& text) {
-    const QRect area = ToQRect(label.rect);
-    painter.save();
-    painter.setClipRect(area);
-    painter.fillRect(area, back);
-    painter.setFont(fitted.font);
-    painter.setPen(colour);
-    const QFontMetricsF metrics(fitted.font);
-    const QStringList lines = Lines(text);
-    for (int i = 0; i < lines.size(); ++i) {
-      double x = label.rect.left;
-      if (label.align == TextAlign::Right)
-        x = label.rect.left + label.rect.width - metrics.horizontalAdvance(lines[i]);
-      painter.drawText(
-          QPointF(x, label.rect.top + fitted.fit.first_baseline + fitted.fit.line_pitch * i),
-          lines[i]);
-    }
-    painter.restore();
-  }
-
-  // A label that sizes itself: one em per line and each baseline where the design face has
-  // it. `back` null: a transparent label.
+  // A label's text: its lines where `fit` puts them, or without one, one em per line and
+  // each baseline where the design face has it. `back` null: a transparent label.
   static void DrawLabel(QPainter& painter, const LabelSpec& label, const PixelRect& rect,
                         const QFont& font, const QColor& colour, const QColor* back,
-                        const std::u16string& text) {
+                        const std::u16string& text, const LabelTextFit* fit = nullptr) {
     const QRect area = ToQRect(rect);
     painter.save();
     // A label of fixed size clips its text; one sized to its text keeps the underline that
@@ -400,12 +381,14 @@ class QtAboutWidget final : public QWidget {
     painter.setPen(colour);
     const QFontMetricsF metrics(font);
     const double em = font.pixelSize();
+    const double first_baseline = fit != nullptr ? fit->first_baseline : em * kCellAscent;
+    const double pitch = fit != nullptr ? fit->line_pitch : em;
     const QStringList lines = Lines(text);
     for (int i = 0; i < lines.size(); ++i) {
       double x = rect.left;
       if (label.align == TextAlign::Right)
         x = rect.left + rect.width - metrics.horizontalAdvance(lines[i]);
-      painter.drawText(QPointF(x, rect.top + em * i + em * kCellAscent), lines[i]);
+      painter.drawText(QPointF(x, rect.top + first_baseline + pitch * i), lines[i]);
     }
     painter.restore();
   }

@@ -80,10 +80,12 @@ std::vector<std::wstring> Lines(const std::u16string& text) {
   return lines;
 }
 
-// A label's text, one em per line and each baseline where the design face has it; clipped
-// to the label as a label clips. `back` null: a transparent label.
+// A label's text, clipped to the label as a label clips: its lines where `fit` puts them,
+// or without one, one em per line and each baseline where the design face has it. `back`
+// null: a transparent label.
 void DrawLabel(HDC dc, UINT dpi, const LabelSpec& label, const PixelRect& rect, HFONT font,
-               COLORREF text_color, const COLORREF* back, const std::u16string& text) {
+               COLORREF text_color, const COLORREF* back, const std::u16string& text,
+               const LabelTextFit* fit = nullptr) {
   const RECT area = Device(rect, dpi);
   if (back != nullptr) {
     HBRUSH brush = CreateSolidBrush(*back);
@@ -95,6 +97,8 @@ void DrawLabel(HDC dc, UINT dpi, const LabelSpec& label, const PixelRect& rect, 
   SetTextColor(dc, text_color);
   SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
   const double em = EmOf(label);
+  const double first_baseline = fit != nullptr ? fit->first_baseline : em * kCellAscent;
+  const double pitch = fit != nullptr ? fit->line_pitch : em;
   const std::vector<std::wstring> lines = Lines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::wstring& line = lines[i];
@@ -105,41 +109,11 @@ void DrawLabel(HDC dc, UINT dpi, const LabelSpec& label, const PixelRect& rect, 
       GetTextExtentPoint32W(dc, line.c_str(), length, &size);
       x = area.right - size.cx;
     }
-    const int y = Device(rect.top + em * static_cast<double>(i) + em * kCellAscent, dpi);
+    const int y = Device(rect.top + first_baseline + pitch * static_cast<double>(i), dpi);
     // A label of fixed size clips its text; one sized to its text keeps the underline that
     // hangs just below its last line.
     ExtTextOutW(dc, x, y, label.auto_size ? 0 : ETO_CLIPPED, &area, line.c_str(),
                 static_cast<UINT>(length), nullptr);
-  }
-  SelectObject(dc, old);
-}
-
-// A label of fixed size: its text at the size it fits at, each baseline where the fit puts
-// it, clipped to the label.
-void DrawFitted(HDC dc, UINT dpi, const LabelSpec& label, const FittedText& fitted,
-                COLORREF text_color, COLORREF back, const std::u16string& text) {
-  const RECT area = Device(label.rect, dpi);
-  HBRUSH brush = CreateSolidBrush(back);
-  FillRect(dc, &area, brush);
-  DeleteObject(brush);
-  HGDIOBJ old = SelectObject(dc, fitted.font);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, text_color);
-  SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-  const std::vector<std::wstring> lines = Lines(text);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::wstring& line = lines[i];
-    const int length = static_cast<int>(line.size());
-    int x = area.left;
-    if (label.align == TextAlign::Right) {
-      SIZE size{};
-      GetTextExtentPoint32W(dc, line.c_str(), length, &size);
-      x = area.right - size.cx;
-    }
-    const int y = Device(
-        label.rect.top + fitted.fit.first_baseline + fitted.fit.line_pitch * static_cast<double>(i),
-        dpi);
-    ExtTextOutW(dc, x, y, ETO_CLIPPED, &area, line.c_str(), static_cast<UINT>(length), nullptr);
   }
   SelectObject(dc, old);
 }
@@ -368,10 +342,9 @@ void PaintParts(HDC dc, const Win32Surface& surface, const AboutPaint& paint) {
                {kReleaseLabel, content.release_text},
                {kCreditLabel, kCreditNotice}};
   for (const auto& [label, label_text] : fixed) {
-    if (const FittedText* fitted = fonts.Fitted(label))
-      DrawFitted(dc, dpi, label, *fitted, text, face, label_text);
-    else
-      DrawLabel(dc, dpi, label, label.rect, fonts.For(label), text, &face, label_text);
+    const FittedText* fitted = fonts.Fitted(label);
+    DrawLabel(dc, dpi, label, label.rect, fitted != nullptr ? fitted->font : fonts.For(label), text,
+              &face, label_text, fitted != nullptr ? &fitted->fit : nullptr);
   }
   DrawPicture(dc, dpi, paint.banner, kBanner);
   DrawLabel(dc, dpi, kNoticeLabel, measured.notice, fonts.For(kNoticeLabel),
