@@ -108,7 +108,8 @@ class Display:
     at the right end of the bottom edge, the top end of the left edge (clear of where the
     pointer is parked) or the bottom end of the right edge."""
 
-    TRAYER_ALIGN = {"top": "right", "bottom": "right", "left": "top", "right": "bottom"}
+    # trayer's ends of a vertical edge are its "left" (the top) and "right" (the bottom).
+    TRAYER_ALIGN = {"top": "right", "bottom": "right", "left": "left", "right": "right"}
 
     def __init__(self, width=1280, height=800, trayer=True, edge="top"):
         read_fd, write_fd = os.pipe()
