@@ -172,13 +172,15 @@ class WindowsBuild:
     def focus_menu(self, display):
         """Gives an open popup menu the keys. With no window manager X gives them to the
         window under the pointer, and the pointer rests on the icon, a window of Wine's
-        shell, beside the menu: the menu is the program's visible window without a name."""
+        shell, beside the menu: the menu, the program's visible window without a name, gets
+        the focus, and the pointer leaves the icon, whose tooltip would show over the menu."""
         found = display.run("xdotool", "search", "--onlyvisible", "--class", "koropon-navi.exe",
                             check=False).stdout.split()
         for window in found:
             name = display.run("xdotool", "getwindowname", window, check=False)
             if name.returncode == 0 and name.stdout.strip() == "":
                 display.run("xdotool", "windowfocus", window, check=False)
+        display.park_pointer()
 
 
 def wine_prefix(env):

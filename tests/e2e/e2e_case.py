@@ -84,18 +84,17 @@ class E2ECase(unittest.TestCase):
         """Opens a menu from the tray icon; returns the screenshot taken before it.
 
         The pointer rests away from the icon before the click and after the menu has closed,
-        so that no tooltip of the icon shows in the pictures. While the menu is open it
-        stays on the icon, which the menu never covers; with no window manager the keys go
-        to the window under the pointer, so the build hands them to the menu
-        (builds.*.focus_menu)."""
+        so that no tooltip of the icon shows in the pictures. The menu never covers the
+        icon, and with no window manager the keys go to the window under the pointer, so
+        the build hands them to the menu (builds.*.focus_menu)."""
         self.display.park_pointer()
         before = self.settle("before-popup")
         self.display.click_icon(button)
         harness.wait_for(
             lambda: self.display.changed_pixels(before, self.display.screenshot(
                 self.scratch("popup"))) > 2000, timeout=10, what="a menu to appear")
-        self.settle("popup")
         BUILD.focus_menu(self.display)
+        self.settle("popup")
         return before
 
     def close_menu(self, before):
