@@ -57,7 +57,16 @@ ScreenRect PlaceMenu(const std::vector<ScreenArea>& screens, ScreenPoint pointer
   const std::int32_t room_above = above_bottom - area.top;
   if (height <= room_below) return {left, below_top, width, height};
   if (height <= room_above) return {left, above_bottom - height, width, height};
-  // Fits neither side: cut to the larger room (the menu scrolls).
+  // Too tall for either side: beside the pointer, right of it where there is room, else left
+  // of it, as high as the area lets it be and as centred on the pointer's row.
+  if (height <= area.height) {
+    const std::int32_t top = std::clamp(pointer.y - height / 2, area.top, area.Bottom() - height);
+    const std::int32_t right_left = std::max(pointer.x + 1, area.left);
+    if (right_left + width <= area.Right()) return {right_left, top, width, height};
+    const std::int32_t left_right = std::min(pointer.x, area.Right());
+    if (left_right - width >= area.left) return {left_right - width, top, width, height};
+  }
+  // Fits nowhere whole: cut to the larger room above or below (the menu scrolls).
   if (room_below >= room_above) return {left, below_top, width, std::max(room_below, 0)};
   return {left, area.top, width, room_above};
 }

@@ -44,9 +44,10 @@ struct MenuSize {
 // across on the pointer as far as that area allows, and below the pointer where it fits,
 // else above it with its bottom edge at the pointer. When the pointer lies outside the work
 // area (on a panel), "at the pointer" becomes the work area's edge nearest to it. A menu
-// taller than the room on either side goes where there is more room, its height cut to
-// that room (the adapter lets it scroll), so the pointer stays outside it all the same.
-// No screens: nothing is clamped.
+// taller than the room on either side opens beside the pointer (right of it, else left),
+// and one that fits nowhere whole goes above or below where there is more room, its height
+// cut to that room; the pointer stays outside it all the same. No screens: nothing is
+// clamped.
 ScreenRect PlaceMenu(const std::vector<ScreenArea>& screens, ScreenPoint pointer, MenuSize menu);
 
 }  // namespace koropon

@@ -9,6 +9,7 @@ namespace {
 
 constexpr ScreenRect kScreen{0, 0, 1280, 800};
 constexpr ScreenRect kRightScreen{1280, 0, 1280, 800};
+constexpr ScreenRect kShort{0, 0, 1280, 400};
 
 struct Row {
   const char* row;
@@ -84,16 +85,31 @@ TEST(PlaceMenu, BelowThePointerWhereItFitsElseAboveCentredInsideTheWorkArea) {
        {2700, 900},
        menu,
        {2360, 500, 200, 300}},
-      {"taller than either side: the larger room, cut to it",
-       {{{0, 0, 1280, 400}, {0, 0, 1280, 400}}},
+      {"taller than either side: right of the pointer, from the top",
+       {{kShort, kShort}},
        {100, 150},
        menu,
-       {0, 151, 200, 249}},
-      {"taller than either side, more room above",
-       {{{0, 0, 1280, 400}, {0, 0, 1280, 400}}},
-       {100, 300},
+       {101, 0, 200, 300}},
+      {"taller than either side, low: right of the pointer, centred on its row",
+       {{kShort, kShort}},
+       {100, 290},
        menu,
-       {0, 0, 200, 300}},
+       {101, 100, 200, 300}},
+      {"taller than either side at the right edge: left of the pointer",
+       {{kShort, kShort}},
+       {1200, 150},
+       menu,
+       {1000, 0, 200, 300}},
+      {"fits nowhere whole: the larger room, cut to it",
+       {{{0, 0, 300, 400}, {0, 0, 300, 400}}},
+       {150, 150},
+       menu,
+       {50, 151, 200, 249}},
+      {"fits nowhere whole, more room above",
+       {{{0, 0, 300, 400}, {0, 0, 300, 400}}},
+       {150, 300},
+       menu,
+       {50, 0, 200, 300}},
       {"wider than the work area: from its left edge",
        {{kScreen, kScreen}},
        {640, 100},

@@ -184,5 +184,26 @@ TEST(QtMenuPopupPlace, PointerStaysOutsideTheMenuAtEveryEdge) {
   }
 }
 
+// A menu taller than the room above and below the pointer opens beside it, whole.
+TEST(QtMenuPopupPlace, TallMenuOpensBesideThePointer) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  Menu menu{u"めいん", {}};
+  for (std::int16_t i = 0; i < 80; ++i) menu.entries.push_back({u"ころぽん", i, u"フォルダ"});
+  const QPoint pointer(screen.center().x(), screen.top() + screen.height() / 3);
+  QCursor::setPos(pointer);
+  QRect shown;
+  QTimer::singleShot(0, [&] {
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    shown = popup->geometry();
+    popup->close();
+  });
+  QtMenuHost host;
+  EXPECT_EQ(host.Popup(menu), std::nullopt);
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_FALSE(shown.contains(pointer)) << shown.y() << " " << shown.height();
+  EXPECT_TRUE(screen.contains(shown)) << shown.y() << " " << shown.height();
+}
+
 }  // namespace
 }  // namespace koropon
