@@ -95,4 +95,32 @@ void ApplyCaptionRule(Menu& folder_menu, Menu& settings_menu, int n, const std::
     entry->caption = CustomSettingsCaption(n, path, separator);
 }
 
+std::u16string NativeMenuText(const std::u16string& caption, MenuTextForm form) {
+  std::u16string text;
+  text.reserve(caption.size() + 2);
+  bool first_ampersand = true;
+  for (const char16_t c : caption) {
+    if (c >= u'\t' && c <= u'\r') {
+      text += u' ';  // whitespace, as a file manager shows it
+    } else if (c < 0x20) {
+      text += static_cast<char16_t>(0x2400 + c);  // ␀ to ␟
+    } else if (c == 0x7F) {
+      text += u'\u2421';  // ␡
+    } else if (c == u'&') {
+      // Qt's and Win32's "&&" is one "&". Qt exports only the first "&" of a text, as "_";
+      // doubled, it becomes "_&" there, which a host shows as "&" (its access key, underlined
+      // at most while Alt is held); the others pass as they are, and a dbusmenu label shows
+      // "&" as itself.
+      const bool doubled = form != MenuTextForm::QtExported || first_ampersand;
+      text += doubled ? u"&&" : u"&";
+      first_ampersand = false;
+    } else if (c == u'_' && form == MenuTextForm::QtExported) {
+      text += u"__";  // a dbusmenu label's "__" is one "_"
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
 }  // namespace koropon

@@ -57,4 +57,19 @@ std::u16string CustomSettingsCaption(int n, const std::u16string& path, char16_t
 void ApplyCaptionRule(Menu& folder_menu, Menu& settings_menu, int n, const std::u16string& path,
                       char16_t separator);
 
+// The menu formats a caption is handed to, each with characters of its own meaning.
+enum class MenuTextForm {
+  QtAction,    // a QAction's text: "&" marks an access key, a tab starts the shortcut text
+  Win32Item,   // a Win32 menu item: "&" marks an access key, a tab or backspace aligns
+  QtExported,  // a QAction's text that Qt exports as a dbusmenu label: "_" marks an access
+               // key there, and Qt turns the first "&" of the text into that "_"
+};
+
+// The text that makes a menu of `form` show `caption` exactly as it is: "&" and "_" as
+// themselves. A control character (a folder name may hold them on Linux, a hand-edited
+// settings file on either system) is never alignment or a second line: a tab, a line
+// break and the other whitespace controls show as a space, the others as their visible
+// symbol (U+2400 onwards).
+std::u16string NativeMenuText(const std::u16string& caption, MenuTextForm form);
+
 }  // namespace koropon

@@ -67,6 +67,9 @@ class LinuxBuild:
     def focus_picker(self, display, window):
         """Gives the folder picker's folder view the keys (Qt's dialog has them already)."""
 
+    def focus_menu(self, display):
+        """Gives an open popup menu the keys (Qt's menu grabs them itself)."""
+
 
 class WindowsBuild:
     """The Win32 build under Wine (see harness's notes on the shell's trace)."""
@@ -165,6 +168,19 @@ class WindowsBuild:
         middle of the dialog, its items at the top."""
         x, y, w, h = display.geometry(window)
         display.click(x + w // 2, y + int(h * 0.7))
+
+    def focus_menu(self, display):
+        """Gives an open popup menu the keys. With no window manager X gives them to the
+        window under the pointer, and the pointer rests on the icon, a window of Wine's
+        shell, beside the menu: the menu, the program's visible window without a name, gets
+        the focus, and the pointer leaves the icon, whose tooltip would show over the menu."""
+        found = display.run("xdotool", "search", "--onlyvisible", "--class", "koropon-navi.exe",
+                            check=False).stdout.split()
+        for window in found:
+            name = display.run("xdotool", "getwindowname", window, check=False)
+            if name.returncode == 0 and name.stdout.strip() == "":
+                display.run("xdotool", "windowfocus", window, check=False)
+        display.park_pointer()
 
 
 def wine_prefix(env):

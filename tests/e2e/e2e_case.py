@@ -39,8 +39,11 @@ ICON_CHANGE = 20
 
 
 class E2ECase(unittest.TestCase):
+    # The screen edge trayer docks at (harness.Display).
+    tray_edge = "top"
+
     def setUp(self):
-        self.display = harness.Display()
+        self.display = harness.Display(edge=self.tray_edge)
         self.addCleanup(self.display.close)
         self.addCleanup(BUILD.attach(self.display))
         self.out = harness.artifacts_dir(BUILD)
@@ -81,15 +84,16 @@ class E2ECase(unittest.TestCase):
         """Opens a menu from the tray icon; returns the screenshot taken before it.
 
         The pointer rests away from the icon before the click and after the menu has closed,
-        so that no tooltip of the icon shows in the pictures. While the menu is open it
-        stays on the icon: with no window manager the keys go to the window under the
-        pointer, and a Wine menu takes them only through a window of Wine."""
+        so that no tooltip of the icon shows in the pictures. The menu never covers the
+        icon, and with no window manager the keys go to the window under the pointer, so
+        the build hands them to the menu (builds.*.focus_menu)."""
         self.display.park_pointer()
         before = self.settle("before-popup")
         self.display.click_icon(button)
         harness.wait_for(
             lambda: self.display.changed_pixels(before, self.display.screenshot(
                 self.scratch("popup"))) > 2000, timeout=10, what="a menu to appear")
+        BUILD.focus_menu(self.display)
         self.settle("popup")
         return before
 

@@ -120,9 +120,14 @@ def image_size(picture):
 
 class Display:
     """An Xvfb server with trayer docked at the top right (or, with trayer=False, no tray:
-    the hosts of hosts.py bring their own)."""
+    the hosts of hosts.py bring their own). edge puts trayer at another edge of the screen:
+    at the right end of the bottom edge, the top end of the left edge (clear of where the
+    pointer is parked) or the bottom end of the right edge."""
 
-    def __init__(self, width=1280, height=800, trayer=True):
+    # trayer's ends of a vertical edge are its "left" (the top) and "right" (the bottom).
+    TRAYER_ALIGN = {"top": "right", "bottom": "right", "left": "left", "right": "right"}
+
+    def __init__(self, width=1280, height=800, trayer=True, edge="top"):
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
@@ -133,6 +138,7 @@ class Display:
             number = pipe.readline().strip()
         self.name = f":{number}"
         self.width, self.height = width, height
+        self.edge = edge
         self.env = dict(os.environ, DISPLAY=self.name)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.trayer = None
@@ -157,7 +163,8 @@ class Display:
             self.trayer.kill()
             self.trayer.wait()
         self.trayer = subprocess.Popen(
-            ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+            ["trayer", "--edge", self.edge, "--align", self.TRAYER_ALIGN[self.edge],
+             "--widthtype", "request",
              "--height", "32", "--SetDockType", "true", "--transparent", "false",
              "--tint", "0xd0d0d0"], env=self.env, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)

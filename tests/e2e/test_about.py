@@ -76,6 +76,20 @@ def colours(picture):
     return collections.Counter(pixels(picture).values())
 
 
+def ink_bands(picture, background, darkest=0.75):
+    """The bands (first, last) of rows of a picture that hold text: pixels darker than
+    `darkest` of the background's brightness (the smoothed fringe of a glyph is not ink)."""
+    level = sum(background) * darkest
+    rows = sorted({y for (x, y), rgb in pixels(picture).items() if sum(rgb) < level})
+    bands = []
+    for y in rows:
+        if bands and y == bands[-1][1] + 1:
+            bands[-1][1] = y
+        else:
+            bands.append([y, y])
+    return [tuple(b) for b in bands]
+
+
 def differing(picture, reference, fuzz="1%"):
     """How many pixels of two pictures of one size differ by more than `fuzz`."""
     out = subprocess.run(["compare", "-metric", "AE", "-fuzz", fuzz, str(picture),
@@ -248,6 +262,25 @@ class AboutTest(E2ECase):
         self.assertTrue(same(title, again), f"the title changed: {title} {again}")
         texts_again = about.shot("texts-again", ABOVE_BUTTONS)
         self.assertTrue(same(texts, texts_again), f"the window changed: {texts} {texts_again}")
+        self.assertTrue(program.alive())
+
+    def test_label_texts_keep_apart_and_inside(self):
+        # With the faces the system substitutes: the launch count and the release text's
+        # three lines each a band of ink of its own, none running into the next or into the
+        # credit below (the region ends inside the credit's label, above its text).
+        program = self.program().start()
+        about = self.open_about()
+        about.save("about-labels", (0, 40, 406, 64))
+        background = about.background()
+        texts = about.shot("count-and-release", (88, COUNT[1], 315, RELEASE[1] + RELEASE[3] -
+                                                  COUNT[1]))
+        bands = ink_bands(texts, background)
+        self.assertEqual(len(bands), 4, f"lines of text {bands} in {texts}")
+        # Each line of the release text in its own third of its label.
+        for n, (first, last) in enumerate(bands[1:]):
+            top = RELEASE[1] - COUNT[1]
+            self.assertGreaterEqual(first, top, f"line {n + 1} {bands} in {texts}")
+            self.assertLess(last, top + RELEASE[3], f"line {n + 1} {bands} in {texts}")
         self.assertTrue(program.alive())
 
     def test_selector_steps_through_the_contacts(self):

@@ -74,6 +74,7 @@ class ExitTest(E2ECase):
         harness.wait_for(lambda: self.display.changed_pixels(
             before, self.display.screenshot(self.scratch("exit-menu"))) > 2000,
             timeout=10, step=0.02, what="the settings menu")
+        BUILD.focus_menu(self.display)
         self.display.keys("Up", "Return", delay=0)
         return time.monotonic() - picked < 0.95
 

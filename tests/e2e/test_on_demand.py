@@ -36,7 +36,7 @@ class OnDemandTest(E2ECase):
 
     def point_at_icon(self):
         """Rests the pointer on the icon, where a tray click would be: a requested menu then
-        opens where the tray's does, and a Wine menu takes keys."""
+        opens where the tray's does."""
         x, y, w, h = harness.wait_for(self.display.tray_icons, what="a tray icon")[0]
         self.display.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2))
         time.sleep(0.1)
@@ -45,6 +45,7 @@ class OnDemandTest(E2ECase):
         harness.wait_for(lambda: self.display.changed_pixels(
             before, self.display.screenshot(self.scratch(name))) > MENU_PIXELS,
             timeout=30, what=f"a menu ({name})")
+        BUILD.focus_menu(self.display)
         return self.settle(name)
 
     def requested_menu(self, program, flag, name):

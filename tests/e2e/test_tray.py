@@ -5,7 +5,8 @@ import time
 import unittest
 
 import harness
-from e2e_case import BUILD, SETTINGS_MENU, E2ECase
+from e2e_case import BUILD, FOLDER_BUTTON, SETTINGS_BUTTON, SETTINGS_MENU, E2ECase
+from test_hosts import menu_box
 
 
 class TrayTest(E2ECase):
@@ -69,6 +70,96 @@ class TrayTest(E2ECase):
         self.assertEqual(sum(p.poll() is None for p in procs), 1)
         self.assertEqual(len(self.display.tray_icons()), 1)
         self.assertEqual(first.ini_value("データ", "起動回数"), "1")
+
+
+class SecondPressCase(E2ECase):
+    """With the tray at one edge of the screen: each menu opens clear of the pointer, and a
+    double click or a second press on the icon while a menu is open only closes the menu or
+    opens it again: nothing chosen, nothing opened, the settings file as it was."""
+
+    def check_menus_clear_of_the_pointer(self):
+        program = self.program().start()
+        x, y, w, h = self.display.tray_icons()[0]
+        pointer = (x + w // 2, y + h // 2)
+        for button, name in ((FOLDER_BUTTON, "folder-menu"), (SETTINGS_BUTTON, "settings-menu")):
+            with self.subTest(menu=name):
+                before = self.popup(button)
+                shot = self.shot(f"{self.tray_edge}-{name}")
+                mx, my, mw, mh = menu_box(before, shot)
+                inside = mx <= pointer[0] < mx + mw and my <= pointer[1] < my + mh
+                self.assertFalse(inside, f"the {name} at {(mx, my, mw, mh)} covers the pointer "
+                                         f"at {pointer} (see {shot})")
+                self.assertTrue(0 <= mx and mx + mw <= self.display.width and 0 <= my and
+                                my + mh <= self.display.height, f"the {name} leaves the screen")
+                if self.tray_edge == "bottom":
+                    self.assertLessEqual(my + mh, pointer[1], f"the {name} is not above")
+                if self.tray_edge in ("top", "left"):
+                    self.assertGreater(my, pointer[1], f"the {name} is not below")
+                self.close_menu(before)
+
+        ini = program.ini_text()
+        for button in (SETTINGS_BUTTON, FOLDER_BUTTON):
+            for gap in (150, 400):
+                with self.subTest(button=button, double_click_ms=gap):
+                    self.display.park_pointer()
+                    before = self.settle("before-double")
+                    self.display.run("xdotool", "mousemove", str(pointer[0]), str(pointer[1]))
+                    time.sleep(0.15)
+                    self.display.run("xdotool", "click", "--repeat", "2", "--delay", str(gap),
+                                     str(button))
+                    self.shot(f"{self.tray_edge}-double-{button}-{gap}")
+                    self.end_menus(before)
+                    self.assertNothingDone(program, ini)
+            with self.subTest(button=button, press="while open"):
+                before = self.popup(button)
+                self.display.click(*pointer, button=button)
+                self.shot(f"{self.tray_edge}-second-press-{button}")
+                self.end_menus(before)
+                self.assertNothingDone(program, ini)
+        self.exit_program(program)
+        self.assertEqual(program.wait_exit(30), 0)
+
+    def end_menus(self, before):
+        """Closes whatever menu the presses left open (a press may open one anew)."""
+        time.sleep(0.5)
+        settled = self.settle("after-presses")
+        if self.display.changed_pixels(before, settled) > 2000:
+            BUILD.focus_menu(self.display)
+            self.close_menu(before)
+
+    def assertNothingDone(self, program, ini):
+        self.assertTrue(program.alive(), f"the program ended: {program.output()}")
+        self.assertEqual(program.ini_text(), ini)
+        self.assertEqual(program.opens(), [])
+        self.assertEqual(self.display.visible_windows("ばーじょん"), [])
+
+
+class SecondPressBottomTest(SecondPressCase):
+    tray_edge = "bottom"
+
+    def test_menus_and_second_press__bottom(self):
+        self.check_menus_clear_of_the_pointer()
+
+
+class SecondPressTopTest(SecondPressCase):
+    tray_edge = "top"
+
+    def test_menus_and_second_press__top(self):
+        self.check_menus_clear_of_the_pointer()
+
+
+class SecondPressLeftTest(SecondPressCase):
+    tray_edge = "left"
+
+    def test_menus_and_second_press__left(self):
+        self.check_menus_clear_of_the_pointer()
+
+
+class SecondPressRightTest(SecondPressCase):
+    tray_edge = "right"
+
+    def test_menus_and_second_press__right(self):
+        self.check_menus_clear_of_the_pointer()
 
 
 if __name__ == "__main__":

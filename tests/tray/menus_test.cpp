@@ -113,8 +113,8 @@ TEST(CaptionRule, Table) {
       // Long leaves: 64 characters, then an ellipsis.
       {u'/', 1, u"/a/" + x64, x64 + u"[任意設定]", x64 + u"[設定/変更]"},
       {u'/', 1, u"/a/" + x64 + u"y", x64 + u"…[任意設定]", x64 + u"…[設定/変更]"},
-      {u'\\', 2, u"C:\\" + std::u16string(10 << 20, u'表'), std::u16string(64, u'表') + u"…[任意設定]",
-       std::u16string(64, u'表') + u"…[設定/変更]"},
+      {u'\\', 2, u"C:\\" + std::u16string(10 << 20, u'表'),
+       std::u16string(64, u'表') + u"…[任意設定]", std::u16string(64, u'表') + u"…[設定/変更]"},
       {u'/', 3, u"/" + astral64, astral64 + u"[任意設定]", astral64 + u"[設定/変更]"},
       {u'/', 3, u"/" + astral64 + u"𠮷", astral64 + u"…[任意設定]", astral64 + u"…[設定/変更]"},
       {u'/', 3, u"/" + x64.substr(1) + u"𠮷z", x64.substr(1) + u"𠮷…[任意設定]",
@@ -143,6 +143,51 @@ TEST(CaptionRule, Table) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace koropon
+
+namespace koropon {
+namespace {
+
+// What each menu format is handed for a caption, so that it shows the caption as it is.
+TEST(NativeMenuText, EachFormShowsTheCaptionAsItIs) {
+  struct Row {
+    const char16_t* caption;
+    const char16_t* qt;        // QAction: "&&" shows "&"
+    const char16_t* win32;     // menu item: "&&" shows "&"
+    const char16_t* exported;  // Qt's first "&" becomes "_"; the dbusmenu label's "__" is "_"
+  };
+  const std::vector<Row> rows = {
+      {u"Work[任意設定]", u"Work[任意設定]", u"Work[任意設定]", u"Work[任意設定]"},
+      {u"R&D", u"R&&D", u"R&&D", u"R&&D"},
+      {u"a&b&c", u"a&&b&&c", u"a&&b&&c", u"a&&b&c"},
+      {u"&&", u"&&&&", u"&&&&", u"&&&"},
+      {u"end&", u"end&&", u"end&&", u"end&&"},
+      {u"my_photos", u"my_photos", u"my_photos", u"my__photos"},
+      {u"__init__", u"__init__", u"__init__", u"____init____"},
+      {u"a_&b", u"a_&&b", u"a_&&b", u"a__&&b"},
+      {u"tab\there", u"tab here", u"tab here", u"tab here"},
+      {u"back\bspace", u"back␈space", u"back␈space", u"back␈space"},
+      {u"two\nlines\r\v\f", u"two lines   ", u"two lines   ", u"two lines   "},
+      {u"\x1e\x1f", u"␞␟", u"␞␟", u"␞␟"},
+      {u"del\x7f", u"del␡", u"del␡", u"del␡"},
+      {u"写真 (2001) ~ 100% #1 $HOME", u"写真 (2001) ~ 100% #1 $HOME",
+       u"写真 (2001) ~ 100% #1 $HOME", u"写真 (2001) ~ 100% #1 $HOME"},
+      {u"😀", u"😀", u"😀", u"😀"},
+      {u"", u"", u"", u""},
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    const std::u16string caption = row.caption;
+    SCOPED_TRACE("row " + std::to_string(i));
+    EXPECT_EQ(NativeMenuText(caption, MenuTextForm::QtAction), row.qt);
+    EXPECT_EQ(NativeMenuText(caption, MenuTextForm::Win32Item), row.win32);
+    EXPECT_EQ(NativeMenuText(caption, MenuTextForm::QtExported), row.exported);
+  }
+  // A NUL inside a caption shows too, and ends no native text early.
+  EXPECT_EQ(NativeMenuText(std::u16string(u"a\0b", 3), MenuTextForm::Win32Item), u"a␀b");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -15,8 +16,10 @@
 #include <QSignalBlocker>
 #include <QWindow>
 #include <cmath>
+#include <vector>
 
 #include "about/about_texts.h"
+#include "about/label_fit.h"
 #include "platform/qt/qt_text.h"
 
 namespace koropon {
@@ -73,6 +76,64 @@ QColor Resolve(const Color& color, const QPalette& palette) {
 
 QStringList Lines(const std::u16string& text) {
   return ToQString(text).split(QStringLiteral("\r\n"));
+}
+
+// A label of fixed size with its font at the size its text fits at.
+struct FittedLabel {
+  QFont font;
+  LabelTextFit fit;
+};
+
+// Ink this faint (a quarter of a pixel covered) is the smoothing of an edge, not a stroke.
+constexpr int kInkAlpha = 64;
+
+// One line's ink as Qt really draws it, with whatever faces it falls back to: the rows of a
+// scratch picture that the line covers.
+LineInk InkOf(const QFont& font, const QString& line) {
+  const QFontMetricsF metrics(font);
+  LineInk ink;
+  ink.width = metrics.horizontalAdvance(line);
+  if (line.isEmpty()) return ink;
+  const int em = std::max(font.pixelSize(), 1);
+  const int baseline = 2 * em;
+  QImage picture(static_cast<int>(std::ceil(ink.width)) + 2 * em, 4 * em,
+                 QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  {
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(em, baseline), line);
+  }
+  int top = -1;
+  int bottom = -1;
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width(); ++x) {
+      if (qAlpha(row[x]) >= kInkAlpha) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+    }
+  }
+  if (top < 0) return ink;
+  ink.above = baseline - top;
+  ink.below = bottom + 1 - baseline;
+  return ink;
+}
+
+FittedLabel FitLabel(const LabelSpec& label, const QFont& design, const std::u16string& text) {
+  const QStringList lines = Lines(text);
+  QFont font = design;
+  const LabelTextFit fit = FitLabelText(label.rect, design.pixelSize(), [&](std::int32_t size) {
+    font.setPixelSize(size);
+    std::vector<LineInk> inks;
+    for (const QString& line : lines) inks.push_back(InkOf(font, line));
+    return inks;
+  });
+  font.setPixelSize(fit.pixel_size);
+  return {font, fit};
 }
 
 }  // namespace
@@ -175,11 +236,12 @@ class QtAboutWidget final : public QWidget {
     const QColor face = Resolve(kBackground, colours);
     const QColor text = Resolve(kLabelColor, colours);
     // Back to front, as the controls lie over each other.
-    DrawLabel(painter, kCountLabel, kCountLabel.rect, count_font_, text, &face,
-              content_.count_text);
-    DrawLabel(painter, kReleaseLabel, kReleaseLabel.rect, count_font_, text, &face,
-              content_.release_text);
-    DrawLabel(painter, kCreditLabel, kCreditLabel.rect, standard_font_, text, &face, kCreditNotice);
+    DrawLabel(painter, kCountLabel, kCountLabel.rect, count_.font, text, &face, content_.count_text,
+              &count_.fit);
+    DrawLabel(painter, kReleaseLabel, kReleaseLabel.rect, release_.font, text, &face,
+              content_.release_text, &release_.fit);
+    DrawLabel(painter, kCreditLabel, kCreditLabel.rect, credit_.font, text, &face, kCreditNotice,
+              &credit_.fit);
     const QPixmap& banner = banners_[static_cast<int>(content_.banner)];
     if (!banner.isNull()) painter.drawPixmap(ToQRect(kBanner), banner);
     DrawLabel(painter, kNoticeLabel, measured_.notice, notice_font_, Resolve(kNoticeColor, colours),
@@ -294,6 +356,9 @@ class QtAboutWidget final : public QWidget {
       return AutoSized(label, static_cast<int>(std::ceil(widest)),
                        em * static_cast<int>(lines.size()));
     };
+    count_ = FitLabel(kCountLabel, count_font_, content_.count_text);
+    release_ = FitLabel(kReleaseLabel, count_font_, content_.release_text);
+    credit_ = FitLabel(kCreditLabel, standard_font_, kCreditNotice);
     measured_.notice = measure(kNoticeLabel, notice_font_, kFeedbackNotice);
     measured_.link = measure(kLinkLabel, link_font_, content_.link_text);
     measured_.caption = measure(kCaptionLabel, standard_font_, content_.contact_caption);
@@ -301,11 +366,11 @@ class QtAboutWidget final : public QWidget {
     link_->setAccessibleName(ToQString(content_.link_text));
   }
 
-  // A label's text, one em per line and each baseline where the design face has it;
-  // clipped to the label. `back` null: a transparent label.
+  // A label's text: its lines where `fit` puts them, or without one, one em per line and
+  // each baseline where the design face has it. `back` null: a transparent label.
   static void DrawLabel(QPainter& painter, const LabelSpec& label, const PixelRect& rect,
                         const QFont& font, const QColor& colour, const QColor* back,
-                        const std::u16string& text) {
+                        const std::u16string& text, const LabelTextFit* fit = nullptr) {
     const QRect area = ToQRect(rect);
     painter.save();
     // A label of fixed size clips its text; one sized to its text keeps the underline that
@@ -316,12 +381,14 @@ class QtAboutWidget final : public QWidget {
     painter.setPen(colour);
     const QFontMetricsF metrics(font);
     const double em = font.pixelSize();
+    const double first_baseline = fit != nullptr ? fit->first_baseline : em * kCellAscent;
+    const double pitch = fit != nullptr ? fit->line_pitch : em;
     const QStringList lines = Lines(text);
     for (int i = 0; i < lines.size(); ++i) {
       double x = rect.left;
       if (label.align == TextAlign::Right)
         x = rect.left + rect.width - metrics.horizontalAdvance(lines[i]);
-      painter.drawText(QPointF(x, rect.top + em * i + em * kCellAscent), lines[i]);
+      painter.drawText(QPointF(x, rect.top + first_baseline + pitch * i), lines[i]);
     }
     painter.restore();
   }
@@ -330,6 +397,7 @@ class QtAboutWidget final : public QWidget {
   QScrollBar* selector_ = nullptr;
   QWidget* link_ = nullptr;
   MeasuredLabels measured_{};
+  FittedLabel count_, release_, credit_;
   AboutEvents* events_;
   QtSurface& surface_;
   QIcon main_icon_, program_icon_, no_icon_;

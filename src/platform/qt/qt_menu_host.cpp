@@ -2,33 +2,57 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QPoint>
+#include <QScreen>
 #include <QVariant>
+#include <vector>
 
 #include "platform/qt/qt_text.h"
+#include "tray/menu_placement.h"
+#include "tray/menus.h"
 
 namespace koropon {
 
 namespace {
 
-// The model's captions carry no mnemonics, so an ampersand in a folder's name is shown as
-// itself rather than underlining the next letter.
-QString ActionText(const std::u16string& caption) {
-  QString text = ToQString(caption);
-  text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-  return text;
+// The form a menu's texts take, kept on the menu for its refreshes.
+constexpr char kTextFormProperty[] = "koropon-text-form";
+
+MenuTextForm TextFormOf(const QMenu& menu) {
+  const QVariant form = menu.property(kTextFormProperty);
+  return form.isValid() ? static_cast<MenuTextForm>(form.toInt()) : MenuTextForm::QtAction;
 }
 
-void SetFromEntry(QAction& action, const MenuEntry& entry) {
-  action.setText(ActionText(entry.caption));
+// The model's captions carry no mnemonics: an ampersand or underscore in a folder's name is
+// shown as itself rather than underlining the next letter.
+void SetFromEntry(QAction& action, const MenuEntry& entry, MenuTextForm form) {
+  action.setText(ToQString(NativeMenuText(entry.caption, form)));
   action.setCheckable(entry.checkable);
   action.setChecked(entry.checkable && entry.checked);
   action.setEnabled(entry.enabled);
 }
 
+ScreenRect ToScreenRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+QPoint MenuPosition(QMenu& popup, const QPoint& pointer) {
+  std::vector<ScreenArea> screens;
+  for (const QScreen* screen : QGuiApplication::screens())
+    screens.push_back(
+        {ToScreenRect(screen->geometry()), ToScreenRect(screen->availableGeometry())});
+  popup.ensurePolished();
+  const QSize size = popup.sizeHint();
+  const ScreenRect place =
+      PlaceMenu(screens, {pointer.x(), pointer.y()}, {size.width(), size.height()});
+  // A menu cut to the room there scrolls.
+  if (place.height < size.height()) popup.setMaximumHeight(place.height);
+  return {place.left, place.top};
+}
+
 }  // namespace
 
-void BuildQMenu(const Menu& menu, QMenu& target) {
+void BuildQMenu(const Menu& menu, QMenu& target, MenuTextForm form) {
+  target.setProperty(kTextFormProperty, static_cast<int>(form));
   for (std::size_t i = 0; i < menu.entries.size(); ++i) {
     const MenuEntry& entry = menu.entries[i];
     if (entry.IsSeparator()) {
@@ -36,17 +60,18 @@ void BuildQMenu(const Menu& menu, QMenu& target) {
       continue;
     }
     QAction* action = target.addAction(QString());
-    SetFromEntry(*action, entry);
+    SetFromEntry(*action, entry, form);
     action->setData(QVariant::fromValue(static_cast<qulonglong>(i)));
   }
 }
 
 void RefreshQMenu(const Menu& menu, QMenu& target) {
+  const MenuTextForm form = TextFormOf(target);
   for (QAction* action : target.actions()) {
     bool ok = false;
     const qulonglong i = action->data().toULongLong(&ok);
     if (ok && !action->isSeparator() && i < menu.entries.size())
-      SetFromEntry(*action, menu.entries[static_cast<std::size_t>(i)]);
+      SetFromEntry(*action, menu.entries[static_cast<std::size_t>(i)], form);
   }
 }
 
@@ -62,8 +87,9 @@ std::optional<MenuChoice> ChoiceForAction(const Menu& menu, const QAction* actio
 std::optional<MenuChoice> QtMenuHost::Popup(const Menu& menu) {
   QMenu popup;
   BuildQMenu(menu, popup);
-  // Centred horizontally on the pointer, as the Windows build's popup is.
-  const QPoint at = QCursor::pos() - QPoint(popup.sizeHint().width() / 2, 0);
+  // The whole menu fits where it is put, so Qt moves it nowhere, and the pointer stays
+  // outside it: a second click on the icon closes it instead of choosing an entry.
+  const QPoint at = MenuPosition(popup, QCursor::pos());
   // exec returns once the menu has closed, so the chosen command runs after it, outside
   // the menu's own event loop.
   return ChoiceForAction(menu, popup.exec(at));

@@ -4,12 +4,15 @@
 #include <optional>
 
 #include "platform/menu_host.h"
+#include "tray/menus.h"
 
 namespace koropon {
 
 // Fills `target` (expected empty) with one action per entry of `menu`: separators, check
-// marks and enabled states as the model gives them. Each action remembers its entry.
-void BuildQMenu(const Menu& menu, QMenu& target);
+// marks and enabled states as the model gives them, the captions as texts of `form` (a menu
+// that Qt exports to a status-notifier host takes QtExported). Each action remembers its
+// entry.
+void BuildQMenu(const Menu& menu, QMenu& target, MenuTextForm form = MenuTextForm::QtAction);
 
 // Brings the actions BuildQMenu made from an earlier state of `menu` up to its captions,
 // check marks and enabled states, in place: a host that shows the menu keeps its items.

@@ -19,9 +19,9 @@ QMenu& QtTrayShell::ExportedMenu() {
   if (exported_) return *exported_;
   exported_ = std::make_unique<QMenu>();
   settings_ = std::make_unique<QMenu>();
-  BuildQMenu(window_.FolderMenu(), *exported_);
+  BuildQMenu(window_.FolderMenu(), *exported_, MenuTextForm::QtExported);
   exported_->addSeparator();
-  BuildQMenu(window_.SettingsMenu(), *settings_);
+  BuildQMenu(window_.SettingsMenu(), *settings_, MenuTextForm::QtExported);
   settings_->setTitle(ToQString(kSettingsSubmenuCaption));
   exported_->addMenu(settings_.get());
   ConnectChoices(window_.FolderMenu(), *exported_);

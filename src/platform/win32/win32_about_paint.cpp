@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "about/about_texts.h"
 #include "platform/win32/win32_text.h"
@@ -79,10 +80,12 @@ std::vector<std::wstring> Lines(const std::u16string& text) {
   return lines;
 }
 
-// A label's text, one em per line and each baseline where the design face has it; clipped
-// to the label as a label clips. `back` null: a transparent label.
+// A label's text, clipped to the label as a label clips: its lines where `fit` puts them,
+// or without one, one em per line and each baseline where the design face has it. `back`
+// null: a transparent label.
 void DrawLabel(HDC dc, UINT dpi, const LabelSpec& label, const PixelRect& rect, HFONT font,
-               COLORREF text_color, const COLORREF* back, const std::u16string& text) {
+               COLORREF text_color, const COLORREF* back, const std::u16string& text,
+               const LabelTextFit* fit = nullptr) {
   const RECT area = Device(rect, dpi);
   if (back != nullptr) {
     HBRUSH brush = CreateSolidBrush(*back);
@@ -94,6 +97,8 @@ void DrawLabel(HDC dc, UINT dpi, const LabelSpec& label, const PixelRect& rect, 
   SetTextColor(dc, text_color);
   SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
   const double em = EmOf(label);
+  const double first_baseline = fit != nullptr ? fit->first_baseline : em * kCellAscent;
+  const double pitch = fit != nullptr ? fit->line_pitch : em;
   const std::vector<std::wstring> lines = Lines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::wstring& line = lines[i];
@@ -104,13 +109,78 @@ void DrawLabel(HDC dc, UINT dpi, const LabelSpec& label, const PixelRect& rect, 
       GetTextExtentPoint32W(dc, line.c_str(), length, &size);
       x = area.right - size.cx;
     }
-    const int y = Device(rect.top + em * static_cast<double>(i) + em * kCellAscent, dpi);
+    const int y = Device(rect.top + first_baseline + pitch * static_cast<double>(i), dpi);
     // A label of fixed size clips its text; one sized to its text keeps the underline that
     // hangs just below its last line.
     ExtTextOutW(dc, x, y, label.auto_size ? 0 : ETO_CLIPPED, &area, line.c_str(),
                 static_cast<UINT>(length), nullptr);
   }
   SelectObject(dc, old);
+}
+
+// Ink this faint (a quarter of a pixel covered) is the smoothing of an edge, not a stroke.
+constexpr int kInkLevel = 192;
+
+// One line's ink as GDI really draws it with `font`, whatever face the system substitutes:
+// the rows of a scratch picture that the line covers, in pixels at 96 DPI.
+LineInk InkOf(HFONT font, const std::wstring& line, UINT dpi) {
+  const double scale = static_cast<double>(dpi) / 96.0;
+  LineInk ink;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) return ink;
+  HGDIOBJ old_font = SelectObject(dc, font);
+  const int length = static_cast<int>(line.size());
+  SIZE size{};
+  GetTextExtentPoint32W(dc, line.c_str(), length, &size);
+  ink.width = size.cx / scale;
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  const int em = std::max<int>(metrics.tmHeight, 1);
+  const int width = size.cx + 2 * em;
+  const int height = 4 * em;
+  const int baseline = 2 * em;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP picture =
+      length == 0 ? nullptr : CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (picture != nullptr && bits != nullptr) {
+    HGDIOBJ old_picture = SelectObject(dc, picture);
+    PatBlt(dc, 0, 0, width, height, WHITENESS);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+    ExtTextOutW(dc, em, baseline, 0, nullptr, line.c_str(), static_cast<UINT>(length), nullptr);
+    GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+        const int darkest = std::min({p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF});
+        if (darkest < kInkLevel) {
+          if (top < 0) top = y;
+          bottom = y;
+          break;
+        }
+      }
+    }
+    if (top >= 0) {
+      ink.above = (baseline - top) / scale;
+      ink.below = (bottom + 1 - baseline) / scale;
+    }
+    SelectObject(dc, old_picture);
+  }
+  if (picture != nullptr) DeleteObject(picture);
+  SelectObject(dc, old_font);
+  DeleteDC(dc);
+  return ink;
 }
 
 void DrawDivider(HDC dc, UINT dpi) {
@@ -161,17 +231,61 @@ std::wstring AboutLabelFace() {
   return AboutDefaultFace();
 }
 
-AboutFonts::AboutFonts(UINT dpi) {
-  const std::wstring label_face = AboutLabelFace();
-  count_ = MakeFont(label_face, kCountLabel.font.points, false, SHIFTJIS_CHARSET, dpi);
-  notice_ = MakeFont(label_face, kNoticeLabel.font.points, false, SHIFTJIS_CHARSET, dpi);
-  link_ = MakeFont(label_face, kLinkLabel.font.points, true, SHIFTJIS_CHARSET, dpi);
-  standard_ = MakeFont(AboutDefaultFace(), kDefaultPoints, false, DEFAULT_CHARSET, dpi);
+AboutFonts::AboutFonts(UINT dpi)
+    : dpi_(dpi), label_face_(AboutLabelFace()), default_face_(AboutDefaultFace()) {
+  count_ = MakeFont(label_face_, kCountLabel.font.points, false, SHIFTJIS_CHARSET, dpi);
+  notice_ = MakeFont(label_face_, kNoticeLabel.font.points, false, SHIFTJIS_CHARSET, dpi);
+  link_ = MakeFont(label_face_, kLinkLabel.font.points, true, SHIFTJIS_CHARSET, dpi);
+  standard_ = MakeFont(default_face_, kDefaultPoints, false, DEFAULT_CHARSET, dpi);
 }
 
 AboutFonts::~AboutFonts() {
   for (HFONT font : {count_, notice_, link_, standard_})
     if (font != nullptr) DeleteObject(font);
+  for (FittedText* text : {&count_text_, &release_text_, &credit_text_}) Release(*text);
+}
+
+void AboutFonts::Release(FittedText& text) {
+  if (text.font != nullptr) DeleteObject(text.font);
+  text = {};
+}
+
+FittedText AboutFonts::Fit(const LabelSpec& label, const std::u16string& text) const {
+  const bool own_face = label.font.face != nullptr;
+  const std::wstring& face = own_face ? label_face_ : default_face_;
+  const BYTE charset = own_face ? SHIFTJIS_CHARSET : DEFAULT_CHARSET;
+  // A size in pixels at 96 DPI, as points at 72 per inch.
+  auto font_at = [&](std::int32_t size) {
+    return MakeFont(face, size * 72.0 / 96.0, label.font.underline, charset, dpi_);
+  };
+  const std::vector<std::wstring> lines = Lines(text);
+  FittedText fitted;
+  fitted.fit = FitLabelText(label.rect, static_cast<std::int32_t>(std::lround(EmOf(label))),
+                            [&](std::int32_t size) {
+                              HFONT font = font_at(size);
+                              std::vector<LineInk> inks;
+                              for (const std::wstring& line : lines)
+                                inks.push_back(InkOf(font, line, dpi_));
+                              if (font != nullptr) DeleteObject(font);
+                              return inks;
+                            });
+  fitted.font = font_at(fitted.fit.pixel_size);
+  return fitted;
+}
+
+void AboutFonts::FitTexts(const AboutContent& content) {
+  for (FittedText* text : {&count_text_, &release_text_, &credit_text_}) Release(*text);
+  count_text_ = Fit(kCountLabel, content.count_text);
+  release_text_ = Fit(kReleaseLabel, content.release_text);
+  credit_text_ = Fit(kCreditLabel, kCreditNotice);
+}
+
+const FittedText* AboutFonts::Fitted(const LabelSpec& label) const {
+  const FittedText* text = &label == &kCountLabel     ? &count_text_
+                           : &label == &kReleaseLabel ? &release_text_
+                           : &label == &kCreditLabel  ? &credit_text_
+                                                      : nullptr;
+  return text != nullptr && text->font != nullptr ? text : nullptr;
 }
 
 HFONT AboutFonts::For(const LabelSpec& label) const {
@@ -221,12 +335,17 @@ void PaintParts(HDC dc, const Win32Surface& surface, const AboutPaint& paint) {
   const COLORREF text = ResolveColor(kLabelColor);
 
   // Back to front, as the controls lie over each other.
-  DrawLabel(dc, dpi, kCountLabel, kCountLabel.rect, fonts.For(kCountLabel), text, &face,
-            content.count_text);
-  DrawLabel(dc, dpi, kReleaseLabel, kReleaseLabel.rect, fonts.For(kReleaseLabel), text, &face,
-            content.release_text);
-  DrawLabel(dc, dpi, kCreditLabel, kCreditLabel.rect, fonts.For(kCreditLabel), text, &face,
-            kCreditNotice);
+  const struct {
+    const LabelSpec& label;
+    std::u16string text;
+  } fixed[] = {{kCountLabel, content.count_text},
+               {kReleaseLabel, content.release_text},
+               {kCreditLabel, kCreditNotice}};
+  for (const auto& [label, label_text] : fixed) {
+    const FittedText* fitted = fonts.Fitted(label);
+    DrawLabel(dc, dpi, label, label.rect, fitted != nullptr ? fitted->font : fonts.For(label), text,
+              &face, label_text, fitted != nullptr ? &fitted->fit : nullptr);
+  }
   DrawPicture(dc, dpi, paint.banner, kBanner);
   DrawLabel(dc, dpi, kNoticeLabel, measured.notice, fonts.For(kNoticeLabel),
             ResolveColor(kNoticeColor), nullptr, kFeedbackNotice);

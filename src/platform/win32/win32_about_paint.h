@@ -7,6 +7,7 @@
 
 #include "about/about_layout.h"
 #include "about/about_view.h"
+#include "about/label_fit.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_surface.h"
 
@@ -16,6 +17,13 @@ namespace koropon {
 std::wstring AboutDefaultFace();
 // "ＭＳ Ｐゴシック" where the system has it, else its Japanese user-interface font.
 std::wstring AboutLabelFace();
+
+// A label of fixed size: its text's font at the size the text fits at, and where its lines
+// go.
+struct FittedText {
+  HFONT font = nullptr;
+  LabelTextFit fit;
+};
 
 // The labels' fonts at one DPI.
 class AboutFonts {
@@ -28,8 +36,20 @@ class AboutFonts {
   HFONT For(const LabelSpec& label) const;
   HFONT Standard() const { return standard_; }  // the window's default font (buttons too)
 
+  // Sizes the texts of the labels of fixed size (the launch count, the release text, the
+  // credit) to fit their labels with the faces the system really draws them with.
+  void FitTexts(const AboutContent& content);
+  // The fitted text of a label of fixed size; null for the others or before FitTexts.
+  const FittedText* Fitted(const LabelSpec& label) const;
+
  private:
+  FittedText Fit(const LabelSpec& label, const std::u16string& text) const;
+  void Release(FittedText& text);
+
+  UINT dpi_;
+  std::wstring label_face_, default_face_;
   HFONT count_, notice_, link_, standard_;
+  FittedText count_text_, release_text_, credit_text_;
 };
 
 // What one paint needs besides the surface.

@@ -164,6 +164,7 @@ void Win32AboutWindow::PlaceControls() {
 }
 
 void Win32AboutWindow::Measure() {
+  fonts_->FitTexts(content_);
   HDC dc = GetDC(window_);
   measured_ = MeasureAboutLabels(dc, dpi_, *fonts_, content_);
   ReleaseDC(window_, dc);

@@ -10,7 +10,8 @@
 
 namespace koropon {
 
-// "&" marks a menu item's access key; a folder named "R&D" must show as itself.
+// A caption as a menu item's text: "&" marks an access key there and a tab aligns, and a
+// folder named "R&D" must show as itself.
 std::u16string MenuItemText(const std::u16string& caption);
 
 // A popup menu built from one of the core's menus, destroyed with this object. An entry's

@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <string>
@@ -15,6 +17,7 @@
 #include "fakes/test_program.h"
 #include "platform/qt/menu_expect.h"
 #include "platform/qt/qt_text.h"
+#include "tray/menu_placement.h"
 #include "tray/menus.h"
 
 namespace koropon {
@@ -66,6 +69,20 @@ TEST(QtMenuBuild, AmpersandInFolderNameIsShownAsItself) {
   // "&&" is how a QAction shows one "&" instead of underlining the next letter.
   EXPECT_EQ(built.actions()[0]->text(), QStringLiteral("R&&D[任意設定]"));
   EXPECT_EQ(ChoiceForAction(menu, built.actions()[0]), (MenuChoice{u"ころぽん", 8}));
+}
+
+TEST(QtMenuBuild, ExportedMenuKeepsItsTextFormWhenRefreshed) {
+  Menu menu{u"めいん", {MenuEntry{u"ころぽん", 8, u"my_photos[任意設定]"}}};
+  QMenu exported;
+  BuildQMenu(menu, exported, MenuTextForm::QtExported);
+  EXPECT_EQ(exported.actions()[0]->text(), QStringLiteral("my__photos[任意設定]"));
+  menu.entries[0].caption = u"R&D_2[任意設定]";
+  RefreshQMenu(menu, exported);
+  EXPECT_EQ(exported.actions()[0]->text(), QStringLiteral("R&&D__2[任意設定]"));
+  QMenu popup;
+  BuildQMenu(menu, popup);
+  RefreshQMenu(menu, popup);
+  EXPECT_EQ(popup.actions()[0]->text(), QStringLiteral("R&&D_2[任意設定]"));
 }
 
 TEST(QtMenuBuild, ForeignOrNullActionIsNoChoice) {
@@ -124,6 +141,69 @@ INSTANTIATE_TEST_SUITE_P(
                       PopupCase{"Exit", false, 10, MenuChoice{kEntryExit, std::nullopt}},
                       PopupCase{"SettingsMenuDismissed", false, -1, std::nullopt}),
     [](const ::testing::TestParamInfo<PopupCase>& info) { return std::string(info.param.name); });
+
+// Where the popup really lies, for pointers at each edge of the screen: never over the
+// pointer, and where the placement rule puts it (Qt shifts it nowhere).
+TEST(QtMenuPopupPlace, PointerStaysOutsideTheMenuAtEveryEdge) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Row {
+    const char* row;
+    QPoint pointer;
+  };
+  const std::vector<Row> rows = {
+      {"bottom right, as on a bottom panel", {screen.right() - 10, screen.bottom() - 10}},
+      {"top right, as on a top panel", {screen.right() - 10, screen.top() + 10}},
+      {"left edge, low", {screen.left() + 5, screen.bottom() - 40}},
+      {"right edge, high", {screen.right() - 5, screen.top() + 40}},
+      {"middle", screen.center()},
+  };
+  const Menu menu = MakeSettingsMenu();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.row);
+    QCursor::setPos(row.pointer);
+    ASSERT_EQ(QCursor::pos(), row.pointer);
+    QRect shown;
+    QSize hint;
+    QTimer::singleShot(0, [&] {
+      QWidget* popup = QApplication::activePopupWidget();
+      ASSERT_NE(popup, nullptr);
+      shown = popup->geometry();
+      hint = popup->sizeHint();
+      popup->close();
+    });
+    QtMenuHost host;
+    EXPECT_EQ(host.Popup(menu), std::nullopt);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_FALSE(shown.contains(row.pointer)) << shown.x() << "," << shown.y();
+    EXPECT_TRUE(screen.contains(shown));
+    const ScreenRect expected =
+        PlaceMenu({{{screen.x(), screen.y(), screen.width(), screen.height()},
+                    {screen.x(), screen.y(), screen.width(), screen.height()}}},
+                  {row.pointer.x(), row.pointer.y()}, {hint.width(), hint.height()});
+    EXPECT_EQ(shown, QRect(expected.left, expected.top, expected.width, expected.height));
+  }
+}
+
+// A menu taller than the room above and below the pointer opens beside it, whole.
+TEST(QtMenuPopupPlace, TallMenuOpensBesideThePointer) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  Menu menu{u"めいん", {}};
+  for (std::int16_t i = 0; i < 80; ++i) menu.entries.push_back({u"ころぽん", i, u"フォルダ"});
+  const QPoint pointer(screen.center().x(), screen.top() + screen.height() / 3);
+  QCursor::setPos(pointer);
+  QRect shown;
+  QTimer::singleShot(0, [&] {
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    shown = popup->geometry();
+    popup->close();
+  });
+  QtMenuHost host;
+  EXPECT_EQ(host.Popup(menu), std::nullopt);
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_FALSE(shown.contains(pointer)) << shown.y() << " " << shown.height();
+  EXPECT_TRUE(screen.contains(shown)) << shown.y() << " " << shown.height();
+}
 
 }  // namespace
 }  // namespace koropon

@@ -8,6 +8,7 @@
 
 #include "platform/win32/win32_hidden_window.h"
 #include "platform/win32/win32_text.h"
+#include "tray/menu_placement.h"
 #include "tray/menus.h"
 #include "win32_test_support.h"
 
@@ -136,6 +137,52 @@ TEST_F(PopupTest, ChosenItemComesBackAsNameAndIndex) {
         [] { EndMenu(); });
     EXPECT_EQ(host_.Popup(MakeFolderMenu()), std::optional<MenuChoice>(row.expected)) << row.row;
     EXPECT_FALSE(choose.GaveUp()) << row.row;
+  }
+}
+
+// Where the popup really opens for pointers at each edge of the screen: never over the
+// pointer, inside the work area, and where the program's placement rule puts a menu of
+// that size.
+TEST_F(PopupTest, PointerStaysOutsideTheMenuAtEveryEdge) {
+  const HMONITOR monitor = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetMonitorInfoW(monitor, &info));
+  const RECT work = info.rcWork;
+  auto area = [](const RECT& r) {
+    return ScreenRect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  };
+  struct Row {
+    const char* row;
+    POINT pointer;
+  };
+  const std::vector<Row> rows = {
+      {"bottom right, as on a bottom taskbar", {work.right - 10, work.bottom - 10}},
+      {"top right, as on a top taskbar", {work.right - 10, work.top + 10}},
+      {"left edge, low", {work.left + 5, work.bottom - 40}},
+      {"right edge, high", {work.right - 5, work.top + 40}},
+      {"middle", {(work.left + work.right) / 2, (work.top + work.bottom) / 2}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.row);
+    ASSERT_TRUE(SetCursorPos(row.pointer.x, row.pointer.y));
+    RECT shown{};
+    const test::WhileModal look(
+        [&shown] {
+          const HWND menu = MenuWindow();
+          if (menu == nullptr || !IsWindowVisible(menu)) return false;
+          GetWindowRect(menu, &shown);
+          return EndMenu() != FALSE;
+        },
+        [] { EndMenu(); });
+    EXPECT_EQ(host_.Popup(MakeSettingsMenu()), std::nullopt);
+    ASSERT_FALSE(look.GaveUp()) << "the popup never showed";
+    EXPECT_FALSE(PtInRect(&shown, row.pointer))
+        << shown.left << "," << shown.top << " " << shown.right << "," << shown.bottom;
+    const ScreenRect placed = area(shown);
+    EXPECT_EQ(placed, PlaceMenu({{area(info.rcMonitor), area(work)}},
+                                {row.pointer.x, row.pointer.y}, {placed.width, placed.height}))
+        << shown.left << "," << shown.top << " " << shown.right << "," << shown.bottom;
   }
 }
 
