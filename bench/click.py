@@ -77,8 +77,9 @@ def icon_in_panel(host, scratch):
 
 
 class Rig:
-    """One program with its icon docked in a host of its own. `command` is how it starts;
-    the program's folder has the harness's PATH stand-ins, every opener among them
+    """One program with its icon docked in a host of its own: the program itself
+    (`program`, started by the harness, which checks its exit status) or the reference
+    with its `args`. Its folder has the harness's PATH stand-ins, every opener among them
     replaced by bench/opener_stamp."""
 
     def __init__(self, stack, host_class, name, exe, opener, paint_watch, args=(),
@@ -116,6 +117,7 @@ class Rig:
         self.scratch = workdir / "shots"
         self.scratch.mkdir()
         self.icon = icon_in_panel(self.host, self.scratch)
+        self.icon_watch = benchlib.IconWatch(self.display, self.icon, self.scratch / "icon")
         # The program's own start finishes a moment after its icon shows (the launch count,
         # its menu service); the clicks come after it.
         time.sleep(1.0)
@@ -196,10 +198,11 @@ class Rig:
         harness.wait_for(lambda: len(self.opener_starts()) > seen, timeout=15, step=0.02,
                          what="the opener's start")
         harness.wait_for(self.menu_gone, timeout=10, step=0.05, what="the menu to close")
-        if self.program:
-            # The command's pause: the icon shows its normal image again after it.
-            time.sleep(1.2)
+        # Away from the icon, which a host may light up under the pointer.
         self.display.park_pointer()
+        if self.program:
+            # The command's pause, until the icon shows its normal image again.
+            self.icon_watch.wait_cycle()
         return self.opener_starts()[seen] - pressed
 
 
