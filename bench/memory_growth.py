@@ -3,8 +3,10 @@
 program has settled, in the Linux build and in the Windows build under Wine.
 
 The program runs in a display with trayer. Each command is given as a user gives it: a
-right click on the icon, Down to Windowsフォルダ and Return, and the command is over when
-the icon shows the normal image again after the busy one. After the first `WARM` commands
+right click on the icon, the keys to the entry and Return, and the command is over when
+the icon shows the normal image again after the busy one. The commands take turns between
+Windowsフォルダ and クリップボードにコピーされたフォルダ, with a folder put on the
+clipboard by another program before each of the latter (the clipboard is read then). After the first `WARM` commands
 (the code and data that any command needs are then in place), the resident set (VmRSS) and
 its private part (RssAnon) are read after every command; the figure is the growth over the
 next `COMMANDS`, with the slope of a straight line through every reading (a steady growth
@@ -39,6 +41,8 @@ GOAL_KB = 100
 # A command that did not show the busy image (a key lost to a menu not yet ready) is given
 # again; more misses than this in a row end the run.
 RETRIES = 3
+# What another program has put on the clipboard before each command of the clipboard entry.
+COPIED = "/usr/share"
 
 
 def memory_kb(pid):
@@ -54,17 +58,26 @@ def slope(values):
 
 
 class Commands:
-    """Folder commands given through the icon's menu in a display with trayer; `settle` is
-    how long the menus of the build want before they take keys."""
+    """Folder commands given through the icon's menu in a display with trayer, taking turns
+    between Windowsフォルダ (Down from the top) and クリップボードにコピーされたフォルダ (Up
+    three times from the bottom, past ごみ箱を開く and コントロールパネルを開く), the
+    clipboard holding `copied` from another program (xclip) each time; `settle` is how long
+    the menus of the build want before they take keys."""
 
-    def __init__(self, display, icon, scratch, settle):
-        self.display, self.settle = display, settle
+    ENTRIES = (("Down",), ("Up", "Up", "Up"))
+
+    def __init__(self, display, icon, scratch, settle, copied):
+        self.display, self.settle, self.copied = display, settle, copied
         self.rect = icon
         self.watch = benchlib.IconWatch(display, icon, scratch)
+        self.given = 0
 
     def one(self):
         display = self.display
+        keys = self.ENTRIES[self.given % len(self.ENTRIES)]
         for _ in range(RETRIES):
+            if keys != self.ENTRIES[0]:
+                display.set_clipboard(self.copied)
             x, y, w, h = self.rect
             display.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2))
             before = display.screenshot(self.watch.scratch / "before-menu.png")
@@ -72,12 +85,14 @@ class Commands:
             harness.wait_for(lambda: harness.changed_pixels(before, display.screenshot(
                 self.watch.scratch / "menu.png")) > 2000, what="the folder menu")
             time.sleep(self.settle)
-            display.run("xdotool", "key", "Down")
-            time.sleep(self.settle)
+            for key in keys:
+                display.run("xdotool", "key", key)
+                time.sleep(self.settle)
             display.run("xdotool", "key", "Return")
             try:
                 self.watch.wait_cycle(timeout=10)
                 display.park_pointer()
+                self.given += 1
                 return
             except TimeoutError:
                 display.run("xdotool", "key", "Escape", check=False)
@@ -113,10 +128,12 @@ def run_linux(program, count=COMMANDS, warm=WARM):
         app.start()
         stack.callback(app.close)
         icon = benchlib.only_icon(session.display, app.proc)
-        commands = Commands(session.display, icon, session.work / "shots", settle=0.15)
+        commands = Commands(session.display, icon, session.work / "shots", settle=0.15,
+                            copied=COPIED)
         result = measure(commands, app.proc.pid, count, warm)
-        if not any(o.kind == "default" for o in app.opens()):
-            raise RuntimeError("the commands opened nothing")
+        opened = {o.target for o in app.opens() if o.kind == "default"}
+        if opened != {"/", COPIED}:
+            raise RuntimeError(f"the commands opened {sorted(opened)}, not / and {COPIED}")
         if app.proc.poll() is not None:
             raise RuntimeError(f"the program ended with {app.proc.returncode}")
     return result
@@ -132,13 +149,17 @@ def run_windows(program, count=COMMANDS, warm=WARM):
             icon = benchlib.only_icon(session.display, proc, timeout=60)
             time.sleep(1.0)
             pid = wine_tray.windows_process(proc.pid, rig.app.exe.name)
-            commands = Commands(session.display, icon, session.work / "shots", settle=0.35)
+            windows = builds.BUILDS["windows"]
+            commands = Commands(session.display, icon, session.work / "shots", settle=0.35,
+                                copied=windows.native(COPIED))
             result = measure(commands, pid, count, warm)
             if proc.poll() is not None:
                 raise RuntimeError(f"the program ended with {proc.returncode}")
+            # The last command copied the one entry or the other.
             copied = session.display.clipboard()
-            if copied != builds.BUILDS["windows"].windows_folder:
-                raise RuntimeError(f"the commands did not copy Windowsフォルダ ({copied!r})")
+            if copied not in (windows.windows_folder, windows.native(COPIED),
+                              windows.native(COPIED) + "\\"):
+                raise RuntimeError(f"the commands did not copy their folders ({copied!r})")
         finally:
             harness.end_process(proc)
             subprocess.run([str(ROOT / "scripts" / "wine-stop")], env=env, capture_output=True)
