@@ -20,11 +20,13 @@ import sys
 import traceback
 from pathlib import Path
 
+import click
 import exe_check
 import feel
 import folder_cpu
 import idle
 import inputs
+import memory_growth
 import wine_tray
 
 ROOT = Path(__file__).resolve().parents[1]
@@ -114,10 +116,10 @@ def spread(figure, scale=1.0, unit="×", pairs="pairs"):
     return f"{med:.3f}{unit} (IQR {q1:.3f}–{q3:.3f}, {figure['runs']} {pairs})"
 
 
-def paired_row(what, figure, unit, reference, goal, scale=1.0, pairs="pairs"):
+def paired_row(what, figure, unit, reference, goal, scale=1.0, pairs="pairs", digits=1):
     """A row of a paired figure against a goal on the median ratio (None: no goal)."""
-    return Row(what, f"{figure['ours'] * scale:.1f} {unit}",
-               f"{reference} {figure['theirs'] * scale:.1f} {unit}",
+    return Row(what, f"{figure['ours'] * scale:.{digits}f} {unit}",
+               f"{reference} {figure['theirs'] * scale:.{digits}f} {unit}",
                spread(figure, pairs=pairs),
                f"≤ {goal:.2f}×" if goal else "—",
                figure["ratio"][1] <= goal if goal else None)
@@ -139,6 +141,46 @@ def feel_rows(build, runs, results):
                        1.00, 1 / 1024),
             paired_row("Private memory (RssAnon) at the first menu", r["anon_kb"], "MiB", base,
                        1.05, 1 / 1024)]
+
+
+def click_rows(build, runs, results):
+    bench = build / "bench"
+    r = click.run(qt_exe(build), bench / "baseline_tray", bench / "paint_watch",
+                  bench / "opener_stamp", runs)
+    results["click"] = r
+    rows = []
+    for name, form in (("trayer", "trayer (XEmbed, the program's own QMenu)"),
+                       ("gtk-sni-tray", "gtk-sni-tray (exported menu, drawn by the host)")):
+        rows += [paired_row(f"Press on the icon → folder menu painted, {form}",
+                            r[f"menu_{name}"], "ms", "stock Qt tray, same menu", click.GOAL,
+                            1000, digits=2),
+                 paired_row(f"Folder chosen (Return) → opener started, {form}",
+                            r[f"open_{name}"], "ms", "stock Qt tray, same opener", click.GOAL,
+                            1000, digits=2)]
+    return rows
+
+
+def memory_row(what, r):
+    first = r["first"]
+    return Row(f"{what} growth over {r['commands']} folder commands after the "
+               f"first {r['warm']}", f"{r['rss_growth_kb']} KB",
+               f"itself after the first {r['warm']}: {first['rss_kb'] / 1024:.1f} MiB",
+               f"{r['rss_slope_kb']:.2f} KB a command", f"≤ {memory_growth.GOAL_KB} KB",
+               r["rss_growth_kb"] <= memory_growth.GOAL_KB,
+               long_measured=f"{r['rss_growth_kb']} KB (private memory "
+                             f"{r['anon_growth_kb']} KB, {r['anon_slope_kb']:.2f} KB a command)")
+
+
+def memory_rows(build, commands, results):
+    r = memory_growth.run_linux(qt_exe(build), commands)
+    results["memory"] = r
+    return [memory_row("Resident memory", r)]
+
+
+def wine_memory_rows(exe, commands, results):
+    r = memory_growth.run_windows(exe, commands)
+    results["wine_memory"] = r
+    return [memory_row("Windows (Wine): resident memory", r)]
 
 
 def command_rows(build, runs, results):
@@ -271,7 +313,14 @@ CONDITIONS = (
     "under Wine against the smallest Win32 tray built with the same flags "
     "(bench/minimal_win32_tray), with one wineserver and its explorer kept alive; there "
     f"each paired ratio compares the medians of a block of {wine_tray.BLOCK} alternated "
-    "starts of each program, as Wine's start times swing with the host's load.")
+    "starts of each program, as Wine's start times swing with the host's load. The click "
+    "rows time a running program, from the right press on its icon (bench/paint_watch "
+    "notes when the X server took it) to the menu painted, and from the Return that "
+    "chooses Windowsフォルダ to the start of a stand-in opener on PATH "
+    "(bench/opener_stamp), on trayer and on gtk-sni-tray, against the stock Qt tray "
+    "(bench/baseline_tray with the same menu as its context menu). The memory rows give a "
+    "folder command through the menu after another and read the resident set (VmRSS) "
+    "after each.")
 
 
 def markdown_row(row):
@@ -326,7 +375,8 @@ def readme_table():
 
 
 # The benchmarks by the names --only takes, in the table's order.
-STEP_NAMES = ["settings", "folder-table", "feel", "command", "size", "idle", "exe", "wine"]
+STEP_NAMES = ["settings", "folder-table", "feel", "click", "command", "memory", "size", "idle",
+              "exe", "wine", "wine-memory"]
 
 
 def main():
@@ -337,6 +387,7 @@ def main():
     parser.add_argument("--startup-runs", type=int, default=20)
     parser.add_argument("--command-runs", type=int, default=20)
     parser.add_argument("--idle-seconds", type=float, default=30)
+    parser.add_argument("--memory-commands", type=int, default=memory_growth.COMMANDS)
     parser.add_argument("--only", action="append", choices=STEP_NAMES, metavar="NAME",
                         help="run only this benchmark (repeatable): its rows replace theirs in "
                              "the README's table, the other rows stay; one of "
@@ -354,8 +405,12 @@ def main():
                          lambda: folder_table_rows(build, out, results)),
         "feel": ("start to icon and menu painted, memory", "≤ 1.00×, ≤ 1.05×",
                  lambda: feel_rows(build, args.startup_runs, results)),
+        "click": ("press to menu and choice to opener", "≤ 1.05×",
+                  lambda: click_rows(build, args.startup_runs, results)),
         "command": ("CPU during one folder command", "< 2 %",
                     lambda: command_rows(build, args.command_runs, results)),
+        "memory": ("memory over folder commands", f"≤ {memory_growth.GOAL_KB} KB",
+                   lambda: memory_rows(build, args.memory_commands, results)),
         "size": ("input size: 50 MB settings, 100k files", "≤ 3×, ≤ 2×, ≤ 1.1×",
                  lambda: size_rows(build, args.startup_runs, results)),
         "idle": (f"idle {args.idle_seconds:g} s", "0 timer wake-ups",
@@ -365,6 +420,10 @@ def main():
         "wine": ("Windows build under Wine", "≤ 1.00×, ≤ 1.05×",
                  lambda: wine_rows(build, args.windows_exe.resolve(), args.startup_runs,
                                    args.idle_seconds, args.command_runs, results)),
+        "wine-memory": ("Windows build's memory over folder commands under Wine",
+                        f"≤ {memory_growth.GOAL_KB} KB",
+                        lambda: wine_memory_rows(args.windows_exe.resolve(), args.memory_commands,
+                                                 results)),
     }
     assert list(steps) == STEP_NAMES
     chosen = args.only or STEP_NAMES

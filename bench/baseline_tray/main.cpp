@@ -1,25 +1,75 @@
-// The reference for the start-up and memory benchmarks: the smallest Qt program that puts an
-// icon in the notification area, and on a right click pops up the same folder menu as the
-// program does, through the same code (so the menu's own cost is on both sides).
+// The reference for the start-up, memory and click benchmarks: the smallest Qt program that
+// puts an icon in the notification area with the same folder menu as the program.
+//
+// With no argument a right click pops the menu up through the program's own code (so the
+// menu's own cost is on both sides of the start-up figures). The click benchmarks take the
+// stock Qt tray instead, the menu attached as the icon's context menu, which Qt pops itself
+// on an XEmbed tray and exports to a status-notifier host:
+//   baseline_tray stock     the folder menu;
+//   baseline_tray exported  the folder menu with the settings menu as its last submenu, as
+//                           the program exports it.
+// In either form, choosing Windowsフォルダ opens / with Qt's default open, as the program's
+// folder command does.
+#include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QIcon>
+#include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QUrl>
+#include <cstring>
+#include <memory>
 
 #include "platform/qt/qt_menu_host.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_tray_shell.h"
 #include "tray/menus.h"
+
+namespace {
+
+void OpenOnChoice(const koropon::Menu& model, QMenu& menu) {
+  QObject::connect(&menu, &QMenu::triggered, [&model](QAction* action) {
+    const std::optional<koropon::MenuChoice> choice = koropon::ChoiceForAction(model, action);
+    if (choice && choice->name == koropon::kEntryFolder && choice->index == 0)
+      QDesktopServices::openUrl(QUrl::fromLocalFile(QStringLiteral("/")));
+  });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  const bool stock = argc > 1 && std::strcmp(argv[1], "stock") == 0;
+  const bool exported = argc > 1 && std::strcmp(argv[1], "exported") == 0;
   QPixmap pixmap(32, 32);
   pixmap.fill(Qt::yellow);
   QSystemTrayIcon tray{QIcon(pixmap)};
   tray.setToolTip(QStringLiteral("baseline"));
   koropon::QtMenuHost menus;
-  QObject::connect(&tray, &QSystemTrayIcon::activated,
-                   [&menus](QSystemTrayIcon::ActivationReason reason) {
-                     if (reason == QSystemTrayIcon::Context) menus.Popup(koropon::MakeFolderMenu());
-                   });
+  const koropon::Menu folder_menu = koropon::MakeFolderMenu();
+  // Made only for the stock forms: the start-up reference holds no more than it needs.
+  koropon::Menu settings_menu;
+  std::unique_ptr<QMenu> context, settings;
+  if (stock || exported) {
+    context = std::make_unique<QMenu>();
+    koropon::BuildQMenu(folder_menu, *context);
+    OpenOnChoice(folder_menu, *context);
+    if (exported) {
+      settings_menu = koropon::MakeSettingsMenu();
+      settings = std::make_unique<QMenu>();
+      context->addSeparator();
+      koropon::BuildQMenu(settings_menu, *settings);
+      settings->setTitle(koropon::ToQString(koropon::kSettingsSubmenuCaption));
+      context->addMenu(settings.get());
+    }
+    tray.setContextMenu(context.get());
+  } else {
+    QObject::connect(&tray, &QSystemTrayIcon::activated,
+                     [&menus, &folder_menu](QSystemTrayIcon::ActivationReason reason) {
+                       if (reason == QSystemTrayIcon::Context) menus.Popup(folder_menu);
+                     });
+  }
   tray.show();
   return app.exec();
 }
