@@ -8,7 +8,6 @@ private bus and record the Notify calls there. The folder menu is asked for as a
 asks for it (ContextMenu), the settings menu likewise (Activate)."""
 import os
 import re
-import signal
 import subprocess
 import time
 import unittest
@@ -137,17 +136,7 @@ class NotificationTest(E2ECase):
     def test_a_folder_that_never_answers(self):
         program = self.program()
         mount = program.dir / "nas"
-        mount.mkdir()
-        fs = subprocess.Popen([HUNG_FS, str(mount), "-f"], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-
-        def unmount():
-            if fs.poll() is None:
-                fs.send_signal(signal.SIGKILL)  # its answers never come; nothing to wait for
-                fs.wait()
-            subprocess.run(["fusermount3", "-u", "-z", str(mount)], capture_output=True)
-        self.addCleanup(unmount)
-        harness.wait_for(lambda: os.path.ismount(mount), what="the FUSE mount")
+        unmount = harness.mount_hung_file_system(self, mount)
         hung = mount / "共有"
         program.write_ini({"フォルダ": {"カスタム1": str(hung)}})
         tray = self.start_sni(program)

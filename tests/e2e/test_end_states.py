@@ -74,7 +74,7 @@ class EndStatesTest(E2ECase):
             with self.subTest(how=how):
                 # (An ASCII folder name: the private bus's address is made from it.)
                 program = self.program(f"hung-{name}")
-                unmount = self.hung_share(program.dir / "nas")
+                unmount = harness.mount_hung_file_system(self, program.dir / "nas")
                 program.write_ini({"フォルダ": {"カスタム1": str(program.dir / "nas" / "共有")}})
                 program.start()
                 self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん8", settle=0)
@@ -93,21 +93,6 @@ class EndStatesTest(E2ECase):
                 unmount()
                 harness.wait_for(lambda: not processes_of(program.dir), timeout=20,
                                  what="the folder check to end with the share")
-
-    def hung_share(self, mount):
-        """Mounts a file system that never answers at `mount`; returns its unmount."""
-        mount.mkdir(parents=True, exist_ok=True)
-        fs = subprocess.Popen([HUNG_FS, str(mount), "-f"], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-
-        def unmount():
-            if fs.poll() is None:
-                fs.send_signal(signal.SIGKILL)  # its answers never come; nothing to wait for
-                fs.wait()
-            subprocess.run(["fusermount3", "-u", "-z", str(mount)], capture_output=True)
-        self.addCleanup(unmount)
-        harness.wait_for(lambda: os.path.ismount(mount), what="the FUSE mount")
-        return unmount
 
 
 def children(pid):

@@ -331,21 +331,10 @@ TEST(FolderCheck, AFolderThatNeverAnswersCountsAsNotFoundAndTheMenusStayUsable) 
   EXPECT_EQ(p.fakes.pump.now, 4000u);
 }
 
-TEST(FolderCheck, ExitDuringTheWaitSaysNothingAfterwards) {
-  TestProgram p(u'/');
-  p.fakes.Store(u"フォルダ", u"カスタム1", u"/nas/hung");
-  p.fakes.files.hanging = {u"/nas/hung"};
-  p.fakes.pump.worker_wait_ms = 100;
-  p.Start();
-  p.fakes.pump.events = {[&] { p.Choose(u"終了"); }};
-  p.Choose(u"ころぽん", 8);
-  EXPECT_EQ(p.fakes.log.Matching({"tray.", "shell.", "lifetime."}),
-            (std::vector<std::string>{"tray.modify Busy", "tray.delete", "lifetime.quit"}));
-}
-
-// The end of the program during the wait for a folder that never answers: neither the rest
-// of the check's budget nor the pause is waited out, so nothing holds the end up.
-TEST(FolderCheck, TheEndOfTheProgramEndsTheWaits) {
+// Exit during the wait for a folder that never answers: nothing is said afterwards, and
+// neither the rest of the check's budget nor the pause is waited out, so nothing holds the
+// end up.
+TEST(FolderCheck, ExitDuringTheWaitSaysNothingAfterwardsAndWaitsNoLonger) {
   TestProgram p(u'/');
   p.fakes.Store(u"フォルダ", u"カスタム1", u"/nas/hung");
   p.fakes.files.hanging = {u"/nas/hung"};
@@ -356,8 +345,9 @@ TEST(FolderCheck, TheEndOfTheProgramEndsTheWaits) {
     p.fakes.pump.ending = true;  // the adapter's pump learns it from its event loop
   }};
   p.Choose(u"ころぽん", 8);
-  EXPECT_EQ(p.fakes.log.Matching({"pump.", "lifetime."}),
-            (std::vector<std::string>{"pump.wait 3000", "lifetime.quit"}));
+  EXPECT_EQ(p.fakes.log.Matching({"tray.", "shell.", "lifetime.", "pump."}),
+            (std::vector<std::string>{"tray.modify Busy", "pump.wait 3000", "tray.delete",
+                                      "lifetime.quit"}));
   EXPECT_EQ(p.fakes.pump.now, 10u);
 }
 
