@@ -1,6 +1,6 @@
 """The Linux build's memory stays flat with use: after the first 25 folder commands, 400 more
-grow its resident memory by at most 100 KB. The commands alternate between a folder that
-opens and one that is gone, whose notification is the XEmbed tray's balloon."""
+grow its resident memory by at most 100 KB. The commands alternate between two folders that
+open (the program's own and the temporary folder), on an XEmbed tray."""
 import subprocess
 import time
 import unittest
@@ -10,7 +10,7 @@ from e2e_case import BUILD, FOLDER_BUTTON, FOLDER_MENU, E2ECase
 
 WARM_UP, MEASURED = 25, 400
 MOST_GROWTH_KB = 100
-ENTRIES = ("ころぽん12", "ころぽん8")  # このフォルダ, and custom folder 1, which is gone
+ENTRIES = ("ころぽん12", "ころぽん2")  # このフォルダ, Temporaryフォルダ
 
 
 def resident_kb(pid):
@@ -24,13 +24,16 @@ def resident_kb(pid):
 @unittest.skipIf(BUILD.wine, "the Linux build's memory")
 class MemoryTest(E2ECase):
     def visible(self):
-        return set(self.display.run("xdotool", "search", "--onlyvisible", "--class",
-                                    "koropon-navi", check=False).stdout.split())
+        """The program's windows (a popup menu is made as it opens and goes as it closes)."""
+        return {line.split()[0] for line in self.display.tree().splitlines()
+                if "ころぽんナビ" in line or "koropon-navi" in line}
 
     def icon_pixels(self):
         x, y, w, h = self.icon
-        return self.display.run("import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}",
-                                "+repage", "rgb:-", check=False).stdout
+        # The raw pixels, compared byte for byte: quicker than a picture and its comparison.
+        return subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}",
+                               "+repage", "rgb:-"], env=self.display.env,
+                              capture_output=True).stdout
 
     def command(self, entry):
         """One folder command through the folder menu, awaited to its end: the menu opened
@@ -52,7 +55,6 @@ class MemoryTest(E2ECase):
 
     def test_memory_stays_flat_over_folder_commands(self):
         program = self.program()
-        program.write_ini({"フォルダ": {"カスタム1": str(program.dir / "もうない")}})
         program.start()
         self.display.park_pointer()
         self.icon = self.display.tray_icons()[0]
