@@ -101,8 +101,10 @@ ${koropon_license_body}
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # Depends comes from the libraries the executable is linked with.
+  # Depends comes from the libraries the executable is linked with, and Qt's Japanese texts
+  # for its dialogs (the folder picker).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
   # With no desktop recognised, folders and the readme are opened through xdg-open.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 endif()

@@ -71,7 +71,8 @@ FolderAnswer CheckFolder(FileSystem& files, EventPump& pump, const std::u16strin
   if (!check->answered_changed.wait_for(lock, prompt, [&] { return check->answered; })) {
     const std::uint32_t start = pump.NowMilliseconds();
     // Unsigned differences stay right across the clock's wrap.
-    for (std::uint32_t elapsed = 0; !check->answered && elapsed < budget_ms;
+    // An end of the program ends the wait: nothing may hold it up.
+    for (std::uint32_t elapsed = 0; !check->answered && elapsed < budget_ms && !pump.Ending();
          elapsed = static_cast<std::uint32_t>(pump.NowMilliseconds() - start)) {
       lock.unlock();
       pump.WaitForEvents(budget_ms - elapsed);

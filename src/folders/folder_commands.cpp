@@ -34,6 +34,15 @@ void LogRefusal(const std::u16string& path, FolderAnswer answer) {
 
 }  // namespace
 
+bool FolderCommands::IsPathToCopy(std::int16_t index, const std::u16string& path) const {
+  if (path.empty()) return false;
+  // The clipboard entry is a folder made from whatever text was copied (a web address, a
+  // sentence): unless that made an absolute path, the text copied stays.
+  if (index == kClipboardFolderIndex)
+    return IsAbsolutePath(FolderToOpen(path, app_.separator), app_.separator);
+  return true;
+}
+
 std::u16string RefusalMessage(const std::u16string& path, FolderAnswer answer) {
   if (path.empty()) return kNoFolderMessage;
   return std::u16string(answer == FolderAnswer::NoAnswer ? kNoAnswerMessage : kNotFoundMessage) +
@@ -85,7 +94,9 @@ void FolderCommands::OpenFolder(std::int16_t index, const OptionMarks& marks) {
   const std::u16string& path = paths[static_cast<std::size_t>(index)];
   bool open = true;
   if (marks.copy_path) {
-    ports_.clipboard.SetText(path);
+    // The user's clipboard is replaced only by a path: an entry with no folder leaves it
+    // as it was.
+    if (IsPathToCopy(index, path)) ports_.clipboard.SetText(path);
     open = marks.always_open;
   }
   if (open) {

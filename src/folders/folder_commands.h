@@ -44,6 +44,9 @@ class FolderCommands {
   void ReleaseTray() { tray_released_ = true; }
 
  private:
+  // Whether the copy step puts `path`, entry `index`'s, on the clipboard.
+  bool IsPathToCopy(std::int16_t index, const std::u16string& path) const;
+
   const AppContext& app_;
   SettingsStore& store_;
   Ports ports_;

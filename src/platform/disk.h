@@ -17,7 +17,16 @@ struct FileFacts {
   std::uint32_t mode = 0;  // the permission bits
   std::uint64_t size = 0;
   std::chrono::system_clock::time_point modified{};
+  std::chrono::system_clock::time_point changed{};  // the last change of data or metadata
+  // Which file it is: a file renamed into the path has other numbers.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 };
+
+// The same file, whatever its name: a file renamed into a path has other numbers.
+inline bool SameFile(const FileFacts& a, const FileFacts& b) {
+  return a.kind == b.kind && a.device == b.device && a.inode == b.inode;
+}
 
 class Disk {
  public:
@@ -31,6 +40,10 @@ class Disk {
     std::string bytes;  // empty unless Read
     FileFacts facts;    // the file opened, when Read
   };
+  // What a rename that must not lose the file in its way did.
+  enum class Swap { Done, Unsupported, Changed, Failed };
+  // What a try to lock a file found.
+  enum class Lock { Held, Busy, Unsupported };
   // A file made by Create.
   struct Created {
     Handle file = kNoHandle;  // kNoHandle when it failed
@@ -63,7 +76,21 @@ class Disk {
   virtual bool Sync(Handle file) = 0;
   virtual bool Close(Handle file) = 0;
 
+  // The facts of an open file.
+  virtual FileFacts FactsOf(Handle file) = 0;
+  // Takes the file's exclusive lock without waiting for it. The system drops it when the
+  // process ends, however it ends: a file still locked has a live writer.
+  virtual Lock TryLock(Handle file) = 0;
+  // Opens an existing file only to look at it and lock it, never through a link and never
+  // waiting; kNoHandle when there is none (or it cannot be opened).
+  virtual Handle OpenToInspect(const std::string& path) = 0;
+
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // Swaps the two names' files in one step: `from` then names what stood at `to`.
+  virtual Swap Exchange(const std::string& from, const std::string& to) = 0;
+  // Renames `from` to `to` only while nothing stands there. Changed: `to` was made (by
+  // RenameNew) or is gone (Exchange) in the meantime.
+  virtual Swap RenameNew(const std::string& from, const std::string& to) = 0;
   // Makes the folder's entries (a rename in it) reach the disk.
   virtual bool SyncFolder(const std::string& folder) = 0;
   virtual void Remove(const std::string& path) = 0;

@@ -17,6 +17,9 @@ class EventPump {
   // Safe from any thread: ends the WaitForEvents calls in progress early (a wait nested in
   // another one ends both). A wake with no wait in progress may end the next one early.
   virtual void Wake() = 0;
+  // True once the program has been told to end: the waits in progress are over, and a
+  // caller waiting out a time (the pause, the folder check) stops waiting.
+  virtual bool Ending() const { return false; }
 };
 
 }  // namespace koropon

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <thread>
 
+#include "settings/temp_slots.h"
 #include "text/utf.h"
 
 namespace koropon {
@@ -71,7 +73,7 @@ bool WholeSecond(Clock::time_point time) {
 }  // namespace
 
 FileProfile::FileProfile(Disk& disk, ProfileDialect dialect, std::chrono::seconds stale_after)
-    : disk_(disk), engine_(dialect), stale_after_(stale_after) {}
+    : disk_(disk), engine_(dialect), temps_(disk, stale_after) {}
 
 std::optional<FileProfile::Stamp> FileProfile::StampOf(const std::u16string& file) {
   const std::string path = ToUtf8(file);
@@ -141,33 +143,38 @@ std::u16string FileProfile::ReadString(const std::u16string& section, const std:
   return value ? FromUtf8(*value) : std::u16string();
 }
 
-// --- The write path: where the file goes, and the replace that a crash, a full disk or a
-// power loss cannot leave half done.
+// --- The write path: where the file goes, and the replace that a crash, a full disk, a
+// power loss or another program saving the file at the same moment cannot leave half done.
 namespace {
 
-constexpr std::string_view kTempSuffix = ".tmp";
-// A writer's temporary file takes the first free one of a few fixed names, so that the
-// leftovers of killed writers are found by name, without listing a folder that may hold
-// many thousands of other files.
-constexpr int kTempSlots = 8;
 constexpr std::uint32_t kNewFileMode = 0666;  // less the umask, as any new file
 constexpr std::uint32_t kPrivateMode = 0600;  // until the old file's bits are given
 
-// ".<name>.<slot>.tmp": hidden, beside the settings file, and recognisable as this file's
-// own when a killed writer left it behind.
-std::string TempName(const std::string& leaf, int slot) {
-  return "." + leaf + "." + std::to_string(slot) + std::string(kTempSuffix);
-}
-
-std::string Leaf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+// A write is made against the text it read; when the file changed before the rename (an
+// editor saved it), the write is made again on the new text, for as long as this allows.
+constexpr auto kWriteBudget = std::chrono::seconds(1);
+// A file changed this recently may be in the middle of another program's save (truncated,
+// not yet written again): its text is the base of a write only once a second read this
+// much later finds it the same. Longer for a text that is empty, the wipe it would cause.
+constexpr auto kQuietGap = std::chrono::milliseconds(50);
+constexpr auto kEmptyQuietGap = std::chrono::milliseconds(300);
+// Older changes are done with. Whole-second times may lie up to two seconds back.
+constexpr auto kSettledAge = std::chrono::seconds(1);
+constexpr auto kCoarseSettledAge = std::chrono::seconds(3);
 
 bool Inside(const std::string& path, const std::string& folder) {
   if (folder.empty()) return false;
   const std::string prefix = folder.back() == '/' ? folder : folder + "/";
   return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Nothing about the file moved between the two reads: the same file, size, times, bytes.
+bool Unchanged(const Disk::FileContent& a, const Disk::FileContent& b) {
+  if (a.opened != b.opened) return false;
+  if (a.opened != Disk::Opened::Read) return true;
+  // Not the change time: the exchange that puts a file aside changes it.
+  return SameFile(a.facts, b.facts) && a.facts.size == b.facts.size &&
+         a.facts.modified == b.facts.modified && a.bytes == b.bytes;
 }
 
 }  // namespace
@@ -217,72 +224,169 @@ bool FileProfile::WriteString(const std::u16string& section, const std::u16strin
   const std::optional<std::string> target = WriteTarget(path);
   if (!target) return false;
 
+  Attempt attempt;
+  attempt.give_up = std::chrono::steady_clock::now() + kWriteBudget;
   // Read through a handle opened for writing: the system says now whether the file may be
   // written, before anything is made beside it.
-  const Disk::FileContent read = disk_.ReadForUpdate(*target);
-  const Disk::Opened opened = read.opened;
-  const FileFacts& old = read.facts;
-  if (opened == Disk::Opened::Refused) return false;
-  // Only the settings file's own name is created; a link's target must still be there.
-  if (opened == Disk::Opened::Missing && *target != path) return false;
-  if (opened == Disk::Opened::Read && *target != path && old.owner != disk_.User()) return false;
+  attempt.base = disk_.ReadForUpdate(*target);
+  attempt.expected = attempt.base;
+  for (;;) {
+    const auto read_at = std::chrono::steady_clock::now();
+    const Disk::FileContent& read = attempt.base;
+    const FileFacts& old = read.facts;
+    if (read.opened == Disk::Opened::Refused) return Finish(attempt, *target, false);
+    // Only the settings file's own name is created; a link's target must still be there.
+    if (read.opened == Disk::Opened::Missing && *target != path)
+      return Finish(attempt, *target, false);
+    if (read.opened == Disk::Opened::Read && *target != path && old.owner != disk_.User())
+      return Finish(attempt, *target, false);
 
-  std::optional<std::string> updated =
-      engine_.Set(read.bytes, ToUtf8(section), ToUtf8(key), ToUtf8(value));
-  if (!updated) return false;
-  // Leftovers free their names before this writer takes one.
-  SweepStaleTemps(*target, file);
-  if (!Replace(*target, *updated, opened == Disk::Opened::Read ? &old : nullptr)) return false;
-  // The file now holds exactly what was written: the next read need not read it back.
-  if (const std::optional<Stamp> stamp = StampOf(file)) KeepWritten(file, *stamp, *updated);
-  return true;
+    const std::optional<std::string> updated =
+        engine_.Set(read.bytes, ToUtf8(section), ToUtf8(key), ToUtf8(value));
+    if (!updated) return Finish(attempt, *target, false);
+    std::optional<Temp> temp =
+        Prepare(*target, *updated, read.opened == Disk::Opened::Read ? &old : nullptr);
+    if (!temp) return Finish(attempt, *target, false);
+    // Whether anyone changed the file since it was read, looked at as late as can be: just
+    // before the rename that would put its save out of sight.
+    std::this_thread::sleep_until(read_at + QuietGap(file, read));
+    if (read.opened == Disk::Opened::Read && !read.bytes.empty())
+      seen_size_[file] = read.bytes.size();
+    Disk::FileContent now = disk_.ReadForUpdate(*target);
+    if (!Unchanged(attempt.expected, now)) {
+      // Changed since it was read: the change is made again on the new text.
+      temps_.Discard(*temp);
+      attempt.base = now;
+      attempt.expected = std::move(now);
+    } else {
+      const Placed placed = Place(attempt, *temp, *target);
+      if (placed == Placed::Failed) return Finish(attempt, *target, false);
+      if (placed == Placed::Done) {
+        const bool ok = Finish(attempt, *target, true);
+        const FileFacts written = disk_.Status(*target);
+        if (written.kind == FileFacts::Kind::Regular) last_written_ = written;
+        // The file now holds exactly what was written: the next read need not read it back.
+        if (const std::optional<Stamp> stamp = StampOf(file)) KeepWritten(file, *stamp, *updated);
+        return ok;
+      }
+      // Changed in the instant of the rename: Place has read what stands there now.
+    }
+    if (std::chrono::steady_clock::now() >= attempt.give_up) return false;  // it keeps changing
+  }
 }
 
-bool FileProfile::Replace(const std::string& target, const std::string& content,
-                          const FileFacts* old) {
-  // Exclusive creation makes the name this writer's own, however many write at once.
-  const std::string folder = Folder(target);
-  std::string temp;
-  Disk::Handle out = Disk::kNoHandle;
-  for (int slot = 0; slot < kTempSlots && out == Disk::kNoHandle; ++slot) {
-    temp = (folder == "/" ? "" : folder) + "/" + TempName(Leaf(target), slot);
-    const Disk::Created created =
-        disk_.Create(temp, old != nullptr ? kPrivateMode : kNewFileMode);
-    out = created.file;
-    if (out == Disk::kNoHandle && !created.exists) return false;
+FileProfile::Placed FileProfile::Place(Attempt& attempt, Temp& temp, const std::string& target) {
+  // The name is still this writer's file (a writer that took it for a leftover in the
+  // instant before the lock would have made its own).
+  if (!SameFile(disk_.Facts(temp.path), disk_.FactsOf(temp.file))) {
+    temps_.Discard(temp);
+    return Placed::Failed;
   }
-  if (out == Disk::kNoHandle) return false;
+  const bool existed = attempt.expected.opened == Disk::Opened::Read;
+  // An exchange, not a plain rename: the file it puts aside is the one that really stood
+  // there, and if another program saved in the instant since the look, its save is not
+  // lost but found. A new file goes in only where none was made meanwhile.
+  const Disk::Swap swap =
+      existed ? disk_.Exchange(temp.path, target) : disk_.RenameNew(temp.path, target);
+  switch (swap) {
+    case Disk::Swap::Failed:
+      temps_.Discard(temp);
+      return Placed::Failed;
+    case Disk::Swap::Changed:
+      temps_.Discard(temp);
+      attempt.base = disk_.ReadForUpdate(target);
+      attempt.expected = attempt.base;
+      return Placed::Changed;
+    case Disk::Swap::Unsupported:
+      if (!disk_.Rename(temp.path, target)) {
+        temps_.Discard(temp);
+        return Placed::Failed;
+      }
+      attempt.placed = temp;
+      return Placed::Done;
+    case Disk::Swap::Done:
+      break;
+  }
+  if (!existed) {
+    attempt.placed = temp;
+    return Placed::Done;
+  }
+  // The temporary name now holds the file that stood at the settings file's name.
+  Disk::FileContent aside = disk_.ReadForUpdate(temp.path);
+  if (Unchanged(attempt.expected, aside)) {
+    if (SameFile(disk_.Facts(temp.path), aside.facts)) disk_.Remove(temp.path);
+    attempt.placed = temp;
+    return Placed::Done;
+  }
+  // Another program saved between the look and the exchange: its save goes straight back,
+  // and the change is made again on it.
+  if (disk_.Exchange(temp.path, target) == Disk::Swap::Done &&
+      !SameFile(disk_.Facts(temp.path), disk_.FactsOf(temp.file))) {
+    // Yet another save came in that instant: the newest goes in place, the one before it
+    // stays behind as a leftover.
+    disk_.Exchange(temp.path, target);
+  }
+  temps_.Discard(temp);
+  attempt.base = aside;
+  attempt.expected = std::move(aside);
+  return Placed::Changed;
+}
+
+bool FileProfile::Finish(Attempt& attempt, const std::string& target, bool placed) {
+  if (!attempt.placed) return placed;
+  // The rename itself is on the disk only once its folder is. If that fails the new text
+  // is in place but not yet safe; the write counts as failed, and what the file holds is
+  // what the caller reads back. The lock goes with the handle, after the rename.
+  const bool synced = disk_.SyncFolder(Folder(target));
+  const bool closed = disk_.Close(attempt.placed->file);
+  attempt.placed.reset();
+  return placed && synced && closed;
+}
+
+std::chrono::milliseconds FileProfile::QuietGap(const std::u16string& file,
+                                                const Disk::FileContent& read) const {
+  constexpr std::chrono::milliseconds kNone(0);
+  const auto seen = seen_size_.find(file);
+  const bool had_text = seen != seen_size_.end();
+  if (read.opened != Disk::Opened::Read) {
+    // Gone: an editor that deletes the file before it writes it anew. Missing from the
+    // start, it is simply a first write.
+    return had_text ? kEmptyQuietGap : kNone;
+  }
+  const FileFacts& facts = read.facts;
+  // This profile's own last write, as it left it.
+  if (last_written_ && SameFile(*last_written_, facts) && last_written_->size == facts.size &&
+      last_written_->modified == facts.modified && last_written_->changed == facts.changed)
+    return kNone;
+  const bool empty = read.bytes.empty();
+  const auto settled_age = WholeSecond(facts.changed) ? kCoarseSettledAge : kSettledAge;
+  if (facts.changed < Clock::now() - settled_age && !(empty && had_text)) return kNone;
+  if (empty) return kEmptyQuietGap;
+  // A save in place caught half way is shorter than the file was, or stops inside a line.
+  const char last = read.bytes.back();
+  if ((had_text && read.bytes.size() < seen->second) || (last != '\n' && last != '\r'))
+    return kQuietGap;
+  return kNone;
+}
+
+std::optional<FileProfile::Temp> FileProfile::Prepare(const std::string& target,
+                                                      const std::string& content,
+                                                      const FileFacts* old) {
+  std::optional<Temp> temp = temps_.Take(target, old != nullptr ? kPrivateMode : kNewFileMode);
+  if (!temp) return std::nullopt;
   // The old owner, group and permissions before any byte is written, so the text is never
   // readable by more users than the old file allowed. The data reaches the disk before the
   // rename: otherwise a power loss may leave the new name on an empty file.
-  bool ok = (old == nullptr || disk_.Adopt(out, *old)) && disk_.Write(out, content) &&
-            disk_.Sync(out);
-  ok = disk_.Close(out) && ok;
+  bool ok = (old == nullptr || disk_.Adopt(temp->file, *old)) && disk_.Write(temp->file, content) &&
+            disk_.Sync(temp->file);
   if (ok) {
-    const FileFacts written = disk_.Status(temp);
+    const FileFacts written = disk_.FactsOf(temp->file);
     ok = written.kind == FileFacts::Kind::Regular && written.size == content.size();
   }
-  if (!ok || !disk_.Rename(temp, target)) {
-    disk_.Remove(temp);
-    return false;
+  if (!ok) {
+    temps_.Discard(*temp);
+    return std::nullopt;
   }
-  // The rename itself is on the disk only once its folder is. If that fails the new text
-  // is in place but not yet safe; the write counts as failed, and what the file holds is
-  // what the caller reads back.
-  return disk_.SyncFolder(folder);
+  return temp;
 }
-
-void FileProfile::SweepStaleTemps(const std::string& target, const std::u16string& file) {
-  if (!swept_.insert(file).second) return;
-  // Leftovers of writers killed before their rename, old enough to be no one's now.
-  const std::string folder = Folder(target);
-  const std::string leaf = Leaf(target);
-  const auto deadline = Clock::now() - stale_after_;
-  for (int slot = 0; slot < kTempSlots; ++slot) {
-    const std::string leftover = (folder == "/" ? "" : folder) + "/" + TempName(leaf, slot);
-    const FileFacts found = disk_.Status(leftover);
-    if (Found(found) && found.modified < deadline) disk_.Remove(leftover);
-  }
-}
-
 }  // namespace koropon

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,15 +15,16 @@
 #include "platform/disk.h"
 #include "platform/profile.h"
 #include "settings/profile_engine.h"
+#include "settings/temp_slots.h"
 
 namespace koropon {
 
 class FileProfile : public Profile {
  public:
-  // A temporary file that a killed writer left behind is removed by the first write of a
-  // later one when it is older than `stale_after`; a younger one may still be another
-  // writer's, about to be renamed. They are looked for by name: the folder is not listed.
-  // `disk` makes the system calls of the write.
+  // A temporary file whose writer is gone (killed before its rename) is removed by the next
+  // write that finds it: its writer held its lock. One that tells nothing (still empty, or on
+  // a file system without locks) goes once it is older than `stale_after`. They are looked
+  // for by name: the folder is not listed. `disk` makes the system calls of the write.
   explicit FileProfile(Disk& disk, ProfileDialect dialect = {},
                        std::chrono::seconds stale_after = std::chrono::minutes(1));
 
@@ -34,12 +35,15 @@ class FileProfile : public Profile {
                             const std::u16string& file) override;
 
   // The new content goes to a temporary file in the same directory (".<name>.<n>.tmp",
-  // the first free n of 0 to 7, with the old file's owner, group and permissions), which
-  // is written, flushed to the disk, closed, checked and then renamed over the old file;
-  // the folder is flushed after the rename. A write that fails (no directory, a file that
-  // cannot be written, no room, a read-only file system, a refused value, a failed flush,
-  // every temporary name taken) returns false and leaves the old file exactly as it was,
-  // with no temporary file behind.
+  // the first n free or freed from a leftover, locked while its writer lives, with the old
+  // file's owner, group and permissions), which is written, flushed to the disk and checked;
+  // then, if the file is still exactly as read, renamed over it, and the folder flushed.
+  // A file changed since it was read (another program saved it) gets the change made again
+  // on its new text; one changed moments before the read must read the same a little later
+  // before it counts (a save in place goes through an empty file). A write that fails (no
+  // directory, a file that cannot be written, no room, a read-only file system, a refused
+  // value, a failed flush, a file that keeps changing for a second) returns false and leaves
+  // the old file exactly as it was, with no temporary file behind.
   //
   // A settings file that is a symbolic link is written through to its target only when
   // that is a regular file of the user the program runs as, and, for root, lies inside the
@@ -74,15 +78,36 @@ class FileProfile : public Profile {
 
   // The file a write replaces, or nothing when the write is refused (and told).
   std::optional<std::string> WriteTarget(const std::string& path);
-  bool Replace(const std::string& target, const std::string& content, const FileFacts* old);
-  void SweepStaleTemps(const std::string& target, const std::u16string& file);
+  // How long after a read of the file a second read must find it the same before the first
+  // is the base of a write.
+  std::chrono::milliseconds QuietGap(const std::u16string& file,
+                                     const Disk::FileContent& read) const;
+
+  using Temp = TempSlots::Temp;
+  // A temporary file holding `content`, flushed, with the old file's owner and bits.
+  std::optional<Temp> Prepare(const std::string& target, const std::string& content,
+                              const FileFacts* old);
+  // One write's way to its end: the text its change is made on, what must stand at the
+  // settings file's name when the new text goes in, and its own file once in place
+  // (locked until the end).
+  struct Attempt {
+    std::chrono::steady_clock::time_point give_up;
+    Disk::FileContent base, expected;
+    std::optional<Temp> placed;
+  };
+  enum class Placed { Done, Changed, Failed };
+  // Puts the temporary file in the settings file's place if what stands there is still
+  // what the attempt expects.
+  Placed Place(Attempt& attempt, Temp& temp, const std::string& target);
+  bool Finish(Attempt& attempt, const std::string& target, bool placed);
 
   Disk& disk_;
   std::function<void(const std::string&)> warn_;
   ProfileEngine engine_;
   std::optional<Copy> copy_;
-  std::chrono::seconds stale_after_;
-  std::set<std::u16string> swept_;  // files whose directory this profile has cleaned
+  TempSlots temps_;
+  std::map<std::u16string, std::size_t> seen_size_;  // files seen with text: its length
+  std::optional<FileFacts> last_written_;  // the file as this profile's last write left it
 };
 
 }  // namespace koropon

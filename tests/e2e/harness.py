@@ -20,6 +20,7 @@ inside the program:
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -564,3 +565,20 @@ def artifacts_dir(build):
 
 def temp_workdir(build, name):
     return Path(tempfile.mkdtemp(prefix=f"koropon-{build}-{name}-"))
+
+
+def mount_hung_file_system(case, mount):
+    """Mounts at `mount` a file system that never answers (KOROPON_HUNG_FS), for the length
+    of the test case `case`; returns its unmount, which a test may call earlier."""
+    mount.mkdir(parents=True, exist_ok=True)
+    fs = subprocess.Popen([os.environ["KOROPON_HUNG_FS"], str(mount), "-f"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def unmount():
+        if fs.poll() is None:
+            fs.send_signal(signal.SIGKILL)  # its answers never come; nothing to wait for
+            fs.wait()
+        subprocess.run(["fusermount3", "-u", "-z", str(mount)], capture_output=True)
+    case.addCleanup(unmount)
+    wait_for(lambda: os.path.ismount(mount), what="the FUSE mount")
+    return unmount

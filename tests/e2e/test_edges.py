@@ -8,7 +8,6 @@ private bus and record the Notify calls there. The folder menu is asked for as a
 asks for it (ContextMenu), the settings menu likewise (Activate)."""
 import os
 import re
-import signal
 import subprocess
 import time
 import unittest
@@ -137,17 +136,7 @@ class NotificationTest(E2ECase):
     def test_a_folder_that_never_answers(self):
         program = self.program()
         mount = program.dir / "nas"
-        mount.mkdir()
-        fs = subprocess.Popen([HUNG_FS, str(mount), "-f"], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-
-        def unmount():
-            if fs.poll() is None:
-                fs.send_signal(signal.SIGKILL)  # its answers never come; nothing to wait for
-                fs.wait()
-            subprocess.run(["fusermount3", "-u", "-z", str(mount)], capture_output=True)
-        self.addCleanup(unmount)
-        harness.wait_for(lambda: os.path.ismount(mount), what="the FUSE mount")
+        unmount = harness.mount_hung_file_system(self, mount)
         hung = mount / "共有"
         program.write_ini({"フォルダ": {"カスタム1": str(hung)}})
         tray = self.start_sni(program)
@@ -162,19 +151,14 @@ class NotificationTest(E2ECase):
         harness.wait_for(tray.notifications, timeout=15, what="the notification")
         self.assertEqual(tray.notifications(), [("ころぽんナビ", f"{NO_ANSWER}\n{hung}")])
         self.assertEqual(program.opens(), [])
-        # Exit: the program's own thread ends at once. The thread still asking the file
-        # system is held by the kernel until the file system answers or goes away (a
-        # request already sent to a FUSE server cannot be abandoned), and the exit status
-        # comes with it.
+        # Exit: the check that still waits on the file system runs in a child process, which
+        # the kernel holds until the file system answers or goes away (a request already sent
+        # to a FUSE server cannot be abandoned); the program itself ends at once.
         self.menu(tray, "Activate", "settings-menu")
         self.display.keys(*(["Down"] * self.downs(SETTINGS_MENU, "終了")), "Return")
-        main_thread = f"/proc/{program.proc.pid}/task/{program.proc.pid}/stat"
-        harness.wait_for(lambda: not os.path.exists(main_thread) or
-                         open(main_thread).read().rpartition(")")[2].split()[0] in "ZX",
-                         timeout=10, what="the program's main thread to end")
+        self.assertEqual(program.wait_exit(30), 0, program.output())
         harness.wait_for(lambda: tray.item() is None, what="the item to go")
         unmount()
-        self.assertEqual(program.wait_exit(30), 0, program.output())
 
 
 @unittest.skipUnless(BUILD.wine, "Wine draws the Windows build's balloon")
@@ -224,10 +208,12 @@ class DurableWriteTest(E2ECase):
         fd = m.group(1)
         wrote, _ = first(rf"write\({fd}, .*\) = \d+", created)
         synced, _ = first(rf"fsync\({fd}\) += 0", wrote)
-        closed, _ = first(rf"close\({fd}\) += 0", synced)
-        renamed, _ = first(r'rename(at2?)?\(.*\.tmp", .*\) += 0', closed)
+        # The new file goes in by an exchange of names (its handle, and so its lock, is
+        # closed only after the rename).
+        renamed, _ = first(r'rename(at2?)?\(.*\.tmp", .*\) += 0', synced)
         folder, m = first(r"openat\(AT_FDCWD, .*O_DIRECTORY.*\) = (\d+)", renamed)
         first(rf"fsync\({m.group(1)}\) += 0", folder)
+        first(rf"close\({fd}\) += 0", synced)
 
 
 if __name__ == "__main__":

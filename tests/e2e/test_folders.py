@@ -133,7 +133,9 @@ class FolderEntriesTest(E2ECase):
         megabyte = root + "a" * (1 << 20)
         png = self.icon_shot("clipboard-image").read_bytes()
         # Clipboard content, its type, the folder entry the clipboard rule makes of it, and
-        # whether that is opened (a copied file's folder is opened, the file never is).
+        # whether that is opened (a copied file's folder is opened, the file never is). The
+        # copy replaces the clipboard only with an absolute folder path: otherwise the user's
+        # clipboard stays as it was.
         rows = [
             ("url", "https://example.com/index.html", "UTF8_STRING",
              "" if windows else "https://example.com", False),
@@ -150,15 +152,23 @@ class FolderEntriesTest(E2ECase):
             ("1 MB of text", megabyte, "UTF8_STRING", megabyte, False),
             ("binary data", png, "image/png", "", False),
         ]
+        absolute = (lambda path: len(path) > 2 and path[1:3] == ":\\") if windows else (
+            lambda path: path.startswith("/"))
         for name, content, target, entry, opens in rows:
             with self.subTest(row=name):
                 since = program.opens()
                 self.display.set_clipboard(content, target)
                 self.folder_command(program, "ころぽん13")
-                copied = self.display.clipboard()
-                # (Compared as a whole, shown in part: one row is a megabyte long.)
-                self.assertTrue(copied == entry,
-                                f"copied {copied[:60]!r}…, not {entry[:60]!r}…")
+                if absolute(entry):
+                    copied = self.display.clipboard()
+                    # (Compared as a whole, shown in part: one row is a megabyte long.)
+                    self.assertTrue(copied == entry,
+                                    f"copied {copied[:60]!r}…, not {entry[:60]!r}…")
+                else:
+                    offered = self.display.clipboard("TARGETS")
+                    self.assertIn(target, offered, "the clipboard was replaced")
+                    if isinstance(content, str):
+                        self.assertEqual(self.display.clipboard(target), content)
                 self.assertOpens(program, [harness.Open("default", entry)] if opens else [],
                                  since)
                 self.assertFalse(marker.exists(), "a program on the clipboard was run")

@@ -184,6 +184,7 @@ class FakeEventPump : public EventPump {
     now += timeout_ms;
   }
   void ProcessPending() override { log_.Add("pump.pending"); }
+  bool Ending() const override { return ending; }
   void Wake() override {
     const std::lock_guard<std::mutex> lock(wake_mutex_);
     ++wakes_;
@@ -201,6 +202,7 @@ class FakeEventPump : public EventPump {
   std::deque<std::function<void()>> events;
   std::vector<std::uint32_t> waits;
   int worker_wait_ms = 10000;
+  bool ending = false;  // the program has been told to end
 
  private:
   // True when a worker's answer ended this wait: in the fake world no time passed.

@@ -87,8 +87,8 @@ void CheckHostile(char16_t separator, const std::vector<HostileRow>& rows) {
       FolderCommands commands(fakes.app, store, fakes.ports());
       commands.OpenFolder(8, OptionMarks{false, copy, true});
       std::vector<std::string> middle;
-      // The copy step takes the entry as it is, whole.
-      if (copy) middle.push_back("clipboard.set " + ToUtf8(row.stored));
+      // The copy step takes the entry as it is, whole; an empty one copies nothing.
+      if (copy && !row.stored.empty()) middle.push_back("clipboard.set " + ToUtf8(row.stored));
       middle.push_back(row.opened ? "shell.execute Default " + ToUtf8(row.stored)
                                   : Refused(row.stored));
       EXPECT_EQ(Effects(fakes.log), Framed(middle));
@@ -183,6 +183,42 @@ TEST(FolderCommand, ClipboardTextIsNeverOpenedUnlessAFolder) {
   }
 }
 
+// With copying on, the user's clipboard is replaced only by a folder's path: an empty entry,
+// or a clipboard text the rule makes no absolute folder of, leaves it as it was.
+TEST(FolderCommand, CopyingNeverReplacesTheClipboardWithNoPath) {
+  struct Row {
+    const char* name;
+    char16_t separator;
+    std::int16_t index;
+    std::u16string clipboard;
+    std::u16string after;  // the clipboard's text after the command
+  };
+  const Row rows[] = {
+      {"a web address (Windows)", u'\\', 13, u"https://example.com/index.html",
+       u"https://example.com/index.html"},
+      {"a web address (Linux)", u'/', 13, u"https://example.com/index.html",
+       u"https://example.com/index.html"},
+      {"a sentence", u'/', 13, u"お昼は3時.", u"お昼は3時."},
+      {"a relative file name", u'\\', 13, u"docs\\a.txt", u"docs\\a.txt"},
+      {"an empty clipboard", u'/', 13, u"", u""},
+      {"a file path (Windows)", u'\\', 13, u"C:\\Windows\\notepad.exe", u"C:\\Windows"},
+      {"a file path (Linux)", u'/', 13, u"/home/user/a.txt", u"/home/user"},
+      {"a file at a drive's root", u'\\', 13, u"E:\\setup.exe", u"E:"},
+      {"an unset custom folder", u'/', 8, u"https://example.com/", u"https://example.com/"},
+      {"the program folder", u'/', 12, u"https://example.com/", u"/opt/koropon"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestProgram p(row.separator);
+    p.fakes.clipboard.text = row.clipboard;
+    p.fakes.Store(u"フォルダ", u"フルパスをコピー", u"True");
+    p.Start();
+    p.Choose(u"ころぽん", row.index);
+    EXPECT_EQ(ToUtf8(p.fakes.clipboard.text), ToUtf8(row.after));
+    EXPECT_EQ(p.fakes.log.Count("clipboard.set"), row.after == row.clipboard ? 0 : 1);
+  }
+}
+
 TEST(FolderCommand, RefusalNamesThePathBriefly) {
   struct Row {
     std::u16string path;
@@ -214,7 +250,7 @@ TEST(FolderCommand, EachRefusalLeavesOneLogLineAlsoAfterExit) {
   struct Row {
     std::u16string stored;  // カスタム1; empty: never set
     bool after_exit;
-    std::u16string line;    // empty: the folder opens and nothing is logged
+    std::u16string line;  // empty: the folder opens and nothing is logged
   };
   const Row rows[] = {
       {u"", false, u"not opened: no folder"},
@@ -295,16 +331,24 @@ TEST(FolderCheck, AFolderThatNeverAnswersCountsAsNotFoundAndTheMenusStayUsable) 
   EXPECT_EQ(p.fakes.pump.now, 4000u);
 }
 
-TEST(FolderCheck, ExitDuringTheWaitSaysNothingAfterwards) {
+// Exit during the wait for a folder that never answers: nothing is said afterwards, and
+// neither the rest of the check's budget nor the pause is waited out, so nothing holds the
+// end up.
+TEST(FolderCheck, ExitDuringTheWaitSaysNothingAfterwardsAndWaitsNoLonger) {
   TestProgram p(u'/');
   p.fakes.Store(u"フォルダ", u"カスタム1", u"/nas/hung");
   p.fakes.files.hanging = {u"/nas/hung"};
   p.fakes.pump.worker_wait_ms = 100;
   p.Start();
-  p.fakes.pump.events = {[&] { p.Choose(u"終了"); }};
+  p.fakes.pump.events = {[&] {
+    p.Choose(u"終了");
+    p.fakes.pump.ending = true;  // the adapter's pump learns it from its event loop
+  }};
   p.Choose(u"ころぽん", 8);
-  EXPECT_EQ(p.fakes.log.Matching({"tray.", "shell.", "lifetime."}),
-            (std::vector<std::string>{"tray.modify Busy", "tray.delete", "lifetime.quit"}));
+  EXPECT_EQ(p.fakes.log.Matching({"tray.", "shell.", "lifetime.", "pump."}),
+            (std::vector<std::string>{"tray.modify Busy", "pump.wait 3000", "tray.delete",
+                                      "lifetime.quit"}));
+  EXPECT_EQ(p.fakes.pump.now, 10u);
 }
 
 TEST(FolderCommand, SecondCommandInsideThePauseRunsToItsEnd) {

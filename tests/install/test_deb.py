@@ -74,6 +74,8 @@ class Package(unittest.TestCase):
         for library in ("libc6", "libstdc++6", "libqt6core6", "libqt6widgets6", "libqt6dbus6"):
             with self.subTest(depends=library):
                 self.assertRegex(depends, rf"(^|, ){re.escape(library)} \(>= [^)]+\)")
+        # Qt's Japanese texts, for its dialogs.
+        self.assertRegex(depends, r"(^|, )qt6-translations-l10n(,|$)")
         self.assertIn("Licence: MIT", control_field(self.deb, "Description"))
 
     def test_contents_are_the_install_tree_under_usr(self):

@@ -96,7 +96,9 @@ TEST(CrashSafety, KilledWritersLeaveOneOfTheirStates) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) WriteForever(file, child_seed);
-    const timespec pause{0, static_cast<long>(random() % 4000) * 1000};
+    // Each child's first write waits a moment on a file changed just before (by the child
+    // killed before it), so the kills come over a longer time than one write takes.
+    const timespec pause{0, static_cast<long>(random() % 40000) * 1000};
     nanosleep(&pause, nullptr);
     kill(child, SIGKILL);
     int status = 0;

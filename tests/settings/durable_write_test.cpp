@@ -47,8 +47,17 @@ class StepDisk final : public Disk {
     const bool closed = real_.Close(file);  // the handle goes whatever is reported
     return !Step("close") && closed;
   }
+  FileFacts FactsOf(Handle file) override { return real_.FactsOf(file); }
+  Lock TryLock(Handle file) override { return real_.TryLock(file); }
+  Handle OpenToInspect(const std::string& path) override { return real_.OpenToInspect(path); }
   bool Rename(const std::string& from, const std::string& to) override {
     return !Step("rename") && real_.Rename(from, to);
+  }
+  Swap Exchange(const std::string& from, const std::string& to) override {
+    return Step("exchange") ? Swap::Failed : real_.Exchange(from, to);
+  }
+  Swap RenameNew(const std::string& from, const std::string& to) override {
+    return Step("rename") ? Swap::Failed : real_.RenameNew(from, to);
   }
   bool SyncFolder(const std::string& folder) override {
     return !Step("sync-folder") && real_.SyncFolder(folder);
@@ -76,8 +85,11 @@ TEST(DurableWrite, EveryStepInOrderAndAFailureAtAnyOfThem) {
     std::int16_t returned;  // what the writer reads back
     std::vector<std::string> steps;
   };
-  const std::vector<std::string> all = {"read",  "create", "adopt",       "write",
-                                        "sync",  "close",  "rename",      "sync-folder"};
+  // The second read looks whether anyone changed the file since the first; the exchange
+  // puts the old file under the temporary name, where a third read finds it unchanged.
+  const std::vector<std::string> all = {"read",   "create",      "adopt",    "write",
+                                        "sync",   "read",        "exchange", "read",
+                                        "remove", "sync-folder", "close"};
   auto upto = [&](std::size_t n, std::vector<std::string> tail) {
     std::vector<std::string> steps(all.begin(), all.begin() + static_cast<long>(n));
     steps.insert(steps.end(), tail.begin(), tail.end());
@@ -90,10 +102,10 @@ TEST(DurableWrite, EveryStepInOrderAndAFailureAtAnyOfThem) {
       {"adopt", 41, upto(3, {"close", "remove"})},
       {"write", 41, upto(4, {"close", "remove"})},
       {"sync", 41, upto(5, {"close", "remove"})},
-      {"close", 41, upto(6, {"remove"})},
-      {"rename", 41, upto(7, {"remove"})},
+      {"exchange", 41, upto(7, {"close", "remove"})},
       // After the rename the new text is in place; the write still reports its failure.
       {"sync-folder", 42, all},
+      {"close", 42, all},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string("failing: ") + row.fail);
@@ -121,8 +133,8 @@ TEST(DurableWrite, ANewFileIsFlushedTooAndGetsNoBorrowedOwner) {
   StepDisk disk;
   FileProfile profile(disk);
   ASSERT_TRUE(profile.WriteString(u"データ", u"起動回数", u"1", FromUtf8(file.string())));
-  EXPECT_EQ(disk.steps, (std::vector<std::string>{"read", "create", "write", "sync", "close",
-                                                  "rename", "sync-folder"}));
+  EXPECT_EQ(disk.steps, (std::vector<std::string>{"read", "create", "write", "sync", "read",
+                                                  "rename", "sync-folder", "close"}));
   EXPECT_EQ(ReadBytes(file), "[データ]\n起動回数=1\n");
 }
 

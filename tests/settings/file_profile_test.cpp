@@ -1,14 +1,19 @@
 // The settings store over the Linux build's real file adapter, in a directory of its own.
 #include "settings/file_profile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/qt/posix_disk.h"
 #include "settings/settings_store.h"
@@ -71,8 +76,8 @@ TEST_F(FileProfileTest, LongValueComesBackWhole) {
 }
 
 TEST_F(FileProfileTest, ValuesWithOuterBlanksOrQuotesComeBackExactly) {
-  const char16_t* values[] = {u"/srv/a ", u" /srv/b", u"\t", u"\"/q\"", u"'/x'", u"\"",
-                              u"'/x\"", u"/a b/c", u"\"\"", u"  "};
+  const char16_t* values[] = {u"/srv/a ", u" /srv/b", u"\t",     u"\"/q\"", u"'/x'",
+                              u"\"",      u"'/x\"",   u"/a b/c", u"\"\"",   u"  "};
   for (const char16_t* value : values) {
     EXPECT_EQ(store_.WriteIniString(kSectionFolders, CustomFolderKey(1), value, kNormalIni), value)
         << ::testing::PrintToString(std::u16string(value));
@@ -168,31 +173,71 @@ TEST_F(FileProfileTest, WritesThroughASymbolicLink) {
   EXPECT_EQ(ReadBytes(real), "[データ]\n起動回数=2\n");
 }
 
-TEST_F(FileProfileTest, RemovesOnlyItsOwnStaleTemporaryFiles) {
+// A live writer's temporary file, as another program holding its lock has it.
+class LiveTemp {
+ public:
+  explicit LiveTemp(const fs::path& path) {
+    WriteBytes(path, "live");
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    locked_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~LiveTemp() {
+    if (fd_ >= 0) close(fd_);
+  }
+  LiveTemp(const LiveTemp&) = delete;
+  LiveTemp& operator=(const LiveTemp&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  int fd_ = -1;
+  bool locked_ = false;
+};
+
+std::string Slot(int n) { return ".ころぽんナビ.ini." + std::to_string(n) + ".tmp"; }
+
+// Leftovers of writers that are gone (no lock held, bytes in them) go at the next write,
+// however young; live writers' files and files that are not ours stay; none blocks a write.
+TEST_F(FileProfileTest, LeftoversOfGoneWritersGoAndNoneBlocksAWrite) {
+  WriteBytes(File(), "[データ]\n起動回数=1\n");
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
-  const char* const names[] = {".ころぽんナビ.ini.0.tmp",  // stale: removed
-                               ".ころぽんナビ.ini.7.tmp",  // stale: removed
-                               ".ころぽんナビ.ini.1.tmp",  // fresh: kept
-                               ".other.ini.0.tmp",         // not ours
-                               ".ころぽんナビ.ini.8.tmp",  // not one of our names
-                               "notes.tmp"};
-  for (const char* name : names) WriteBytes(dir_.path() / name, "x");
-  for (const char* name : {names[0], names[1], names[3], names[4], names[5]})
-    fs::last_write_time(dir_.path() / name, old);
-  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 1, kNormalIni), 1);
-  for (const char* name : {names[0], names[1]})
-    EXPECT_FALSE(fs::exists(dir_.path() / name)) << name;
-  for (const char* name : {names[2], names[3], names[4], names[5]})
-    EXPECT_TRUE(fs::exists(dir_.path() / name)) << name;
+  std::vector<std::unique_ptr<LiveTemp>> live;
+  for (int n : {0, 3, 300}) {
+    live.push_back(std::make_unique<LiveTemp>(dir_.path() / Slot(n)));
+    ASSERT_TRUE(live.back()->locked());
+  }
+  WriteBytes(dir_.path() / Slot(1), "");  // empty and young: perhaps a writer's first instant
+  WriteBytes(dir_.path() / Slot(2), "");  // empty and old: gone
+  fs::last_write_time(dir_.path() / Slot(2), old);
+  fs::create_symlink("ころぽんナビ.ini", dir_.path() / Slot(4));  // no file of a writer
+  for (int n = 5; n < 300; ++n) WriteBytes(dir_.path() / Slot(n), "killed mid-write");
+  for (const char* other : {".other.ini.0.tmp", "notes.tmp", ".ころぽんナビ.ini.x.tmp"})
+    WriteBytes(dir_.path() / other, "x");
+
+  for (std::int16_t count : {2, 3}) {
+    EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, count, kNormalIni), count);
+    std::vector<std::string> left = TempFiles(dir_.path());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = {".other.ini.0.tmp",
+                                         ".ころぽんナビ.ini.x.tmp",
+                                         Slot(0),
+                                         Slot(1),
+                                         Slot(3),
+                                         Slot(300),
+                                         Slot(4)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected) << "after write " << count;
+  }
+  EXPECT_TRUE(fs::exists(dir_.path() / "notes.tmp"));
+  EXPECT_EQ(ReadBytes(File()), "[データ]\n起動回数=3\n");
 }
 
-// Every temporary name held by a live writer: the write is refused and changes nothing.
-TEST_F(FileProfileTest, AllTemporaryNamesTaken) {
+// Hundreds of live writers at once: the write still finds a name of its own.
+TEST_F(FileProfileTest, ManyLiveWritersDoNotBlockAWrite) {
   WriteBytes(File(), "[データ]\n起動回数=1\n");
-  for (int slot = 0; slot < 8; ++slot)
-    WriteBytes(dir_.path() / (".ころぽんナビ.ini." + std::to_string(slot) + ".tmp"), "x");
-  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 2, kNormalIni), 1);
-  EXPECT_EQ(ReadBytes(File()), "[データ]\n起動回数=1\n");
+  std::vector<std::unique_ptr<LiveTemp>> live;
+  for (int n = 0; n < 200; ++n) live.push_back(std::make_unique<LiveTemp>(dir_.path() / Slot(n)));
+  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 2, kNormalIni), 2);
+  EXPECT_EQ(TempFiles(dir_.path()).size(), 200u);
 }
 
 // Failed writes: the old file stays exactly as it was, no temporary file is left, and the

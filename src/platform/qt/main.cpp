@@ -138,6 +138,12 @@ int main(int argc, char** argv) {
   tray.SetEndHandler([&window] { window.Unload(); });
   // A request to end from the system is the exit command, and the about window goes too.
   const QtEndSignals end_signals([&window] {
+    // The refusal of a second instance shows its box before Qt's own loop runs, where
+    // quit() does nothing: the box's loop is left instead, and the start ends.
+    if (window.State() == MainState::Starting) {
+      QCoreApplication::exit(0);
+      return;
+    }
     window.Unload();
     QCoreApplication::quit();
   });

@@ -3,7 +3,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,13 +32,19 @@ FileFacts FromStat(const struct stat& status) {
       std::chrono::duration_cast<std::chrono::system_clock::duration>(
           std::chrono::seconds(status.st_mtim.tv_sec) +
           std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+  facts.changed = std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(status.st_ctim.tv_sec) +
+          std::chrono::nanoseconds(status.st_ctim.tv_nsec)));
+  facts.device = static_cast<std::uint64_t>(status.st_dev);
+  facts.inode = static_cast<std::uint64_t>(status.st_ino);
   return facts;
 }
 
 FileFacts Failed() {
   FileFacts facts;
-  facts.kind = errno == ENOENT || errno == ENOTDIR ? FileFacts::Kind::Missing
-                                                   : FileFacts::Kind::Unknown;
+  facts.kind =
+      errno == ENOENT || errno == ENOTDIR ? FileFacts::Kind::Missing : FileFacts::Kind::Unknown;
   return facts;
 }
 
@@ -124,8 +132,49 @@ bool PosixDisk::Sync(Handle file) {
 
 bool PosixDisk::Close(Handle file) { return close(file) == 0; }
 
+FileFacts PosixDisk::FactsOf(Handle file) {
+  struct stat status {};
+  return fstat(file, &status) == 0 ? FromStat(status) : Failed();
+}
+
+Disk::Lock PosixDisk::TryLock(Handle file) {
+  // flock(), not fcntl() locks: those of a process are all dropped when it closes any
+  // handle of the file, and a look at another writer's file would drop its own.
+  while (flock(file, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? Lock::Busy : Lock::Unsupported;
+  }
+  return Lock::Held;
+}
+
+Disk::Handle PosixDisk::OpenToInspect(const std::string& path) {
+  const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  return file < 0 ? kNoHandle : file;
+}
+
 bool PosixDisk::Rename(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
+}
+
+namespace {
+
+Disk::Swap RenameWith(const std::string& from, const std::string& to, unsigned flags) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0) return Disk::Swap::Done;
+  // File systems without these forms (FAT, most network ones) say so.
+  if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) return Disk::Swap::Unsupported;
+  if (errno == EEXIST || (errno == ENOENT && (flags & RENAME_EXCHANGE) != 0))
+    return Disk::Swap::Changed;
+  return Disk::Swap::Failed;
+}
+
+}  // namespace
+
+Disk::Swap PosixDisk::Exchange(const std::string& from, const std::string& to) {
+  return RenameWith(from, to, RENAME_EXCHANGE);
+}
+
+Disk::Swap PosixDisk::RenameNew(const std::string& from, const std::string& to) {
+  return RenameWith(from, to, RENAME_NOREPLACE);
 }
 
 bool PosixDisk::SyncFolder(const std::string& folder) {

@@ -17,7 +17,12 @@ class PosixDisk final : public Disk {
   bool Adopt(Handle file, const FileFacts& like) override;
   bool Sync(Handle file) override;
   bool Close(Handle file) override;
+  FileFacts FactsOf(Handle file) override;
+  Lock TryLock(Handle file) override;
+  Handle OpenToInspect(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
+  Swap Exchange(const std::string& from, const std::string& to) override;
+  Swap RenameNew(const std::string& from, const std::string& to) override;
   bool SyncFolder(const std::string& folder) override;
   void Remove(const std::string& path) override;
 };

@@ -16,6 +16,14 @@ std::uint32_t QtEventPump::NowMilliseconds() {
 }
 
 void QtEventPump::WaitForEvents(std::uint32_t timeout_ms) {
+  // Once the program has been told to quit, Qt refuses to start another loop (-1 at once).
+  // The pause and the folder check then stop waiting; any other caller that waits on gets a
+  // short sleep per call, so that it never spins until its deadline.
+  constexpr unsigned long kEndingSliceMs = 10;
+  if (ending_) {
+    QThread::msleep(timeout_ms < kEndingSliceMs ? timeout_ms : kEndingSliceMs);
+    return;
+  }
   // A nested loop sleeps in the event dispatcher until something arrives and handles every
   // event meanwhile, commands started from the tray included; the timer ends it. Nothing
   // spins.
@@ -32,10 +40,7 @@ void QtEventPump::WaitForEvents(std::uint32_t timeout_ms) {
     std::vector<QEventLoop*>& loops;
     ~Pop() { loops.pop_back(); }
   } pop{loops_};
-  // Once the program has been told to quit, Qt refuses to start another loop (-1 at once).
-  // Sleeping out the rest of the pause then keeps a pausing command from spinning until its
-  // deadline; there is nothing left to handle.
-  if (loop.exec() == -1) QThread::msleep(static_cast<unsigned long>(interval));
+  if (loop.exec() == -1) ending_ = true;
 }
 
 void QtEventPump::ProcessPending() { QCoreApplication::processEvents(); }

@@ -17,6 +17,7 @@ class QtEventPump final : public EventPump {
   void WaitForEvents(std::uint32_t timeout_ms) override;
   void ProcessPending() override;
   void Wake() override;
+  bool Ending() const override { return ending_; }
 
  private:
   QElapsedTimer clock_;
@@ -24,6 +25,7 @@ class QtEventPump final : public EventPump {
   // Qt drops if the pump is gone by then.
   QObject waker_;
   std::vector<QEventLoop*> loops_;  // the waits in progress, outermost first
+  bool ending_ = false;             // Qt refuses to start another loop
 };
 
 }  // namespace koropon

@@ -1,5 +1,5 @@
 #pragma once
-// File facts through QFileInfo.
+// File facts, each asked in a child process of its own.
 #include "platform/file_system.h"
 
 namespace koropon {

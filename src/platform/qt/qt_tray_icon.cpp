@@ -1,10 +1,13 @@
 #include "platform/qt/qt_tray_icon.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QString>
+#include <QStyle>
 #include <QTimer>
 #include <utility>
 
@@ -164,7 +167,20 @@ void QtTrayIcon::Notify(const std::u16string& title, const std::u16string& text)
   // Goes to the desktop's notification service where there is one (Qt's SNI and XEmbed
   // trays both hand it on); a hidden icon says nothing.
   if (!icon_ || !icon_->isVisible()) return;
-  icon_->showMessage(ToQString(title), ToQString(text), QSystemTrayIcon::Warning, kNotifyMs);
+  if (host_ == TrayHostKind::StatusNotifier) {
+    // The notification service draws its own warning sign, by name.
+    icon_->showMessage(ToQString(title), ToQString(text), QSystemTrayIcon::Warning, kNotifyMs);
+    return;
+  }
+  // An XEmbed tray's message is Qt's balloon, a new window for each message with icons and
+  // a palette of its own. Their pictures stay in Qt's pixmap cache after the balloon is
+  // gone (about 3 KB a message, until the cache's 10 MB are full): the cache is emptied as
+  // the balloon is replaced, so that it only ever holds one balloon's. (What else it held
+  // is drawn again at its next use, a matter of microseconds for this program's few icons.)
+  if (warning_.isNull())
+    warning_ = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  QPixmapCache::clear();
+  icon_->showMessage(ToQString(title), ToQString(text), warning_, kNotifyMs);
 }
 
 bool QtTrayIcon::Delete() {

@@ -67,6 +67,7 @@ class QtTrayIcon final : public TrayIcon {
   std::function<QMenu*()> exported_menu_;
   QIcon normal_;
   QIcon busy_;
+  QIcon warning_;  // the sign of an XEmbed tray's messages, made at the first
   std::function<void(TrayMenu)> on_click_;
   std::function<void()> on_end_;
   std::function<void()> on_shown_;

@@ -1,5 +1,7 @@
 #include "platform/qt/qt_tray_shell.h"
 
+#include <malloc.h>
+
 #include <QAction>
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -8,6 +10,16 @@
 #include "platform/qt/qt_text.h"
 
 namespace koropon {
+
+namespace {
+
+// After a command, the memory it freed goes back to the system. The allocator keeps freed
+// pieces for reuse, and in a program that runs for weeks the few it cannot reuse (between
+// pieces still in use) add up, a few hundred bytes a command; handing them back keeps the
+// resident memory where it was. It takes well under a millisecond for this program's heap.
+void ReturnFreedMemory() { malloc_trim(0); }
+
+}  // namespace
 
 bool CanPopupAtPointer() {
   return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
@@ -44,6 +56,7 @@ void QtTrayShell::ConnectChoices(const Menu& menu, QMenu& built) {
           [this, c] {
             window_.Route(c);
             Refresh();
+            ReturnFreedMemory();
           },
           Qt::QueuedConnection);
     });
@@ -56,6 +69,7 @@ void QtTrayShell::RequestMenu(TrayMenu which) {
       [this, which] {
         window_.PopupMenu(which);
         Refresh();
+        ReturnFreedMemory();
       },
       Qt::QueuedConnection);
 }

@@ -96,6 +96,7 @@ class CountingPump final : public EventPump {
   }
   void ProcessPending() override { pump_.ProcessPending(); }
   void Wake() override { pump_.Wake(); }
+  bool Ending() const override { return pump_.Ending(); }
   int waits = 0;
 
  private:
@@ -103,22 +104,25 @@ class CountingPump final : public EventPump {
 };
 
 // The exit command chosen during a folder command's pause: Qt ends its loops and starts no
-// further one. The pause must still last its time, sleeping rather than spinning on loops
-// that end at once, and the program's loop then ends.
-TEST(QtEventPump, ExitDuringAPauseLetsThePauseFinishAndTheProgramEnd) {
+// further one. The pause ends then too, without spinning on loops that end at once, so that
+// nothing holds up the end; the program's loop then ends.
+TEST(QtEventPump, ExitDuringAPauseEndsThePauseAndTheProgram) {
   QtEventPump qt_pump;
   CountingPump pump(qt_pump);
   QtLifetime lifetime;
   std::uint32_t paused = 0;
+  // Long enough that the exit, however late a loaded machine runs it, comes inside.
+  constexpr std::int32_t kPauseMs = 30000;
   QTimer::singleShot(0, [&] {
     QTimer::singleShot(10, [&lifetime] { lifetime.Quit(); });
     const std::uint32_t start = pump.NowMilliseconds();
-    WaitMilliseconds(pump, 80);
+    WaitMilliseconds(pump, kPauseMs);
     paused = pump.NowMilliseconds() - start;
   });
   EXPECT_EQ(QCoreApplication::exec(), 0);
-  EXPECT_GE(paused, 80u);
-  // One wait until the exit, one sleep for the rest; a spinning pause makes thousands.
+  EXPECT_TRUE(pump.Ending());
+  EXPECT_LT(paused, static_cast<std::uint32_t>(kPauseMs));
+  // The wait the exit ended, and the one Qt refused: a spinning pause makes thousands.
   EXPECT_LE(pump.waits, 3);
 }
 

@@ -1,0 +1,68 @@
+"""The Linux build's settings file shared with an editor: while a stand-in saves the file in
+a tight loop, in place or by rename, the program toggles an option again and again. The file
+is never wiped and no save of the editor is lost (at most 1 in 1000), and the program's own
+toggles still reach the file."""
+import json
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+import harness
+from e2e_case import BUILD, SETTINGS_BUTTON, SETTINGS_MENU, E2ECase
+
+TOGGLES = 20
+LAST_SECTION = "[他199]"
+
+
+@unittest.skipIf(BUILD.wine, "the Linux build writes the settings file itself")
+class SharedSettingsTest(E2ECase):
+    def test_an_editor_saving_in_a_tight_loop(self):
+        for mode in ("in-place", "rename"):
+            with self.subTest(mode=mode):
+                program = self.program(f"editor-{mode}")
+                sections = {"フォルダ": {"カスタム1": str(program.dir)}, "データ": {"起動回数": "41"}}
+                sections.update({f"他{i}": {"key": "x" * 100} for i in range(200)})
+                program.write_ini(sections)
+                program.start()
+                stop, report = program.dir / "stop-editor", program.dir / "editor.json"
+                editor = subprocess.Popen(
+                    [sys.executable, str(Path(__file__).with_name("save_loop.py")),
+                     str(program.ini), mode, str(stop), str(report), LAST_SECTION])
+                self.addCleanup(harness.end_process, editor)
+                for _ in range(TOGGLES):
+                    self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "フルパスをコピー", settle=0.3)
+                stop.touch()
+                self.assertEqual(editor.wait(30), 0, "the editor stand-in failed")
+                result = json.loads(report.read_text())
+                print(f"{mode}: {result}")
+                self.assertEqual(result["wiped"], 0, result)
+                self.assertLessEqual(result["lost"], result["saves"] // 1000, result)
+                self.assertGreaterEqual(result["saves"], 1000, result)
+                # After the editor: its last save and every other line are there, and the
+                # program's next toggle is stored.
+                self.assertEqual(program.ini_value("エディタ", "保存"), str(result["saves"]))
+                self.assertEqual(program.ini_value("データ", "起動回数"), "42")
+                self.assertIn(LAST_SECTION, program.ini_text())
+                # A toggle whose write gave up (the editor kept the file changing for a
+                # whole second) left the mark and the file apart: the first toggle now may
+                # store the value the file holds already, the second then changes it.
+                refused = program.output().count("not written: [フォルダ] フルパスをコピー")
+                print(f"{mode}: toggles not stored while the editor saved: {refused} of {TOGGLES}")
+                self.assertLess(refused, TOGGLES, "no toggle was stored while the editor saved")
+                before = program.ini_value("フォルダ", "フルパスをコピー")
+                for _ in range(2):
+                    self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "フルパスをコピー", settle=0.3)
+                    try:
+                        harness.wait_for(lambda: program.ini_value("フォルダ", "フルパスをコピー")
+                                         != before, what="the toggle after the editor")
+                        break
+                    except TimeoutError:
+                        pass
+                self.assertNotEqual(program.ini_value("フォルダ", "フルパスをコピー"), before)
+                self.exit_program(program)
+                self.assertEqual(program.proc.returncode, 0, program.output())
+
+
+if __name__ == "__main__":
+    unittest.main()
