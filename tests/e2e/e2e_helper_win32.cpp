@@ -1,6 +1,8 @@
 // What the end-to-end tests ask of Windows itself, run under Wine beside the program:
 //   close           posts WM_CLOSE to the program's hidden main window
 //   endsession      sends it WM_QUERYENDSESSION and WM_ENDSESSION, as at a logoff
+//   closeshell      asks the shell to end as it ends by itself: WM_CLOSE to the desktop
+//                   window, which under Wine belongs to the shell's process
 //   drop <path>...  puts the files on the clipboard as CF_HDROP only, as a file manager's
 //                   copy does
 // Exit status 0 on success, 2 when the window is not there, 1 on any other failure.
@@ -44,6 +46,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 1;
   const std::wstring command = argv[1];
   if (command == L"drop") return Drop(std::vector<std::wstring>(argv + 2, argv + argc));
+  if (command == L"closeshell") return PostMessageW(GetDesktopWindow(), WM_CLOSE, 0, 0) ? 0 : 1;
   const HWND window = FindWindowW(kMainWindowClass, nullptr);
   if (window == nullptr) return 2;
   if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;

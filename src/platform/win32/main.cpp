@@ -18,6 +18,7 @@
 #include "platform/win32/win32_profile.h"
 #include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_shell.h"
+#include "platform/win32/win32_shell_watch.h"
 #include "platform/win32/win32_system_folders.h"
 #include "platform/win32/win32_tray_icon.h"
 #include "tray/command_line.h"
@@ -79,7 +80,32 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // opens with no owner window either.
   Win32Shell detached_shell(nullptr);
   Win32AboutWindow about_view(instance, nullptr);
-  pump.SetMessageFilter([&about_view](MSG& message) { return about_view.PreTranslate(message); });
+  Win32ShellWatch shell_watch;
+  // The shell's process ended. On Windows the windows stay and the next shell's
+  // TaskbarCreated brings the icon back; under Wine the desktop went with it, and every
+  // window of the program too: the main window is made anew on the desktop as it is now,
+  // and everything that names it is told.
+  const auto shell_ended = [&] {
+    about_view.DropIfLost();
+    if (window.Rebuild()) {
+      const HWND rebuilt = window.Handle();
+      tray.SetWindow(rebuilt);
+      menus.SetOwner(rebuilt);
+      clipboard.SetOwner(rebuilt);
+      shell.SetOwner(rebuilt);
+      folders.SetOwner(rebuilt);
+      picker.SetOwner(rebuilt);
+      tray.ReAdd();
+    }
+    shell_watch.WatchCurrentShell();
+  };
+  pump.SetMessageFilter([&about_view, &shell_ended](MSG& message) {
+    if (message.hwnd == nullptr && message.message == Win32ShellWatch::kEndedMessage) {
+      shell_ended();
+      return true;
+    }
+    return about_view.PreTranslate(message);
+  });
   Program program(MakeAppContext(), {{profile, tray, menus, clipboard, shell, folders, files,
                                       pump, picker, message_box, instance_lock, lifetime},
                                      about_view,
@@ -87,7 +113,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   MainWindow& main_window = program.Window();
   window.SetHandlers({
       [&main_window](std::int32_t mouse_message) { main_window.OnTrayMessage(mouse_message); },
-      [&tray] { tray.ReAdd(); },
+      [&tray, &shell_watch] {
+        tray.ReAdd();
+        shell_watch.WatchCurrentShell();
+      },
       [&main_window] {
         if (main_window.State() == MainState::Resident) main_window.Unload();
       },
@@ -107,6 +136,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         LoadIconSized(instance, KOROPON_ICON_TRAY_NORMAL, SM_CXICON, SM_CYICON);
     window.SetIcon(window_icon);
     about_view.SetMainIcon(window_icon);
+    shell_watch.WatchCurrentShell();
     if (command.request) PostMenuRequest(owner, *command.request);
   });
   window.SetHandlers({});  // main_window goes first; nothing may reach it from here on

@@ -13,6 +13,8 @@ class Win32Shell : public Shell {
   // `owner` is the window the shell's own messages belong to (the hidden main window).
   // The thread must have entered a COM apartment.
   explicit Win32Shell(HWND owner) : owner_(owner) {}
+  // The main window made anew (the shell took the old one with it).
+  void SetOwner(HWND owner) { owner_ = owner; }
 
   // True when ShellExecuteW answers above 32, its sign of a request taken.
   bool Execute(ShellVerb verb, const std::u16string& target) override;
