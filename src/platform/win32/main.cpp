@@ -33,6 +33,11 @@ namespace {
 // the exit before then counts the launch itself.
 constexpr UINT kCountLaunchDelayMs = 150;
 
+// Said at the icon when the settings file holds bytes that no form of it can hold; the
+// file's path follows on a line of its own.
+constexpr char16_t kSettingsLeftAloneMessage[] =
+    u"設定ファイルを読み取れないため、変更せずにそのままにしました。";
+
 // The image of the size the system asks for at the current DPI (the .ico files hold 16 to
 // 256 pixels), so neither the tray nor the window shows a scaled picture.
 HICON LoadIconSized(HINSTANCE instance, int id, int width_metric, int height_metric) {
@@ -67,6 +72,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32Profile profile;
   Win32TrayIcon tray(owner, normal, [instance] {
     return LoadIconSized(instance, KOROPON_ICON_TRAY_BUSY, SM_CXSMICON, SM_CYSMICON);
+  });
+  profile.OnLeftAlone([&tray](const std::u16string& file) {
+    tray.Notify(kAppTitle, kSettingsLeftAloneMessage + (u"\n" + file));
   });
   Win32MenuHost menus(owner);
   Win32Clipboard clipboard(owner);

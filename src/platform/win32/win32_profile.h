@@ -4,7 +4,16 @@
 // files of earlier versions keep working byte for byte, until a write holds text that code
 // page cannot hold exactly: the file then moves to the functions' Unicode form (UTF-16LE
 // with a byte-order mark), which they keep from then on.
+//
+// A file that a Japanese system wrote in Shift_JIS, read where the ANSI code page is another,
+// is read as Shift_JIS, and its first write moves it whole to the Unicode form. A file whose
+// bytes no form holds is neither read nor written: the program works from its defaults.
+#include <functional>
+#include <string>
+
 #include "platform/profile.h"
+#include "platform/win32/win32_api.h"
+#include "platform/win32/win32_settings_file.h"
 
 namespace koropon {
 
@@ -17,6 +26,26 @@ class Win32Profile : public Profile {
   // would add lines to the file.
   bool WriteString(const std::u16string& section, const std::u16string& key,
                    const std::u16string& value, const std::u16string& file) override;
+
+  // Told once, at the first write refused because no form holds the file: the file was
+  // left as it was.
+  void OnLeftAlone(std::function<void(const std::u16string& file)> told) {
+    left_alone_ = std::move(told);
+  }
+
+ private:
+  // The file's form, looked at again only when its size or time changed since.
+  FileForm FormOf(const std::u16string& file);
+
+  struct Seen {
+    std::u16string file;
+    WIN32_FILE_ATTRIBUTE_DATA stamp{};
+    FileForm form = FileForm::Native;
+    std::string bytes;  // kept for the Shift_JIS form, which the profile functions cannot read
+  };
+  Seen seen_;
+  std::function<void(const std::u16string&)> left_alone_;
+  bool told_ = false;
 };
 
 }  // namespace koropon
