@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
   QtMenuHost menus;
   QtClipboard clipboard;
   QtShell shell;
+  shell.OnRefused([&tray](const std::u16string& message) { tray.Notify(kAppTitle, message); });
   QtSystemFolders folders;
   QtFileSystem files;
   QtFolderPicker picker;

@@ -73,12 +73,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32TrayIcon tray(owner, normal, [instance] {
     return LoadIconSized(instance, KOROPON_ICON_TRAY_BUSY, SM_CXSMICON, SM_CYSMICON);
   });
-  profile.OnLeftAlone([&tray](const std::u16string& file) {
-    tray.Notify(kAppTitle, kSettingsLeftAloneMessage + (u"\n" + file));
-  });
   Win32MenuHost menus(owner);
   Win32Clipboard clipboard(owner);
+  const auto notify_at_icon = [&tray](const std::u16string& message) {
+    tray.Notify(kAppTitle, message);
+  };
   Win32Shell shell(owner);
+  shell.OnRefused(notify_at_icon);
+  profile.OnLeftAlone([&notify_at_icon](const std::u16string& file) {
+    notify_at_icon(kSettingsLeftAloneMessage + (u"\n" + file));
+  });
   Win32SystemFolders folders(owner);
   Win32FileSystem files;
   Win32FolderPicker picker(owner);
@@ -87,6 +91,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // The about window lives without owner: it keeps working after exit, and its link then
   // opens with no owner window either.
   Win32Shell detached_shell(nullptr);
+  detached_shell.OnRefused(notify_at_icon);
   Win32AboutWindow about_view(instance, nullptr);
   Win32ShellWatch shell_watch;
   // The shell's process ended. On Windows the windows stay and the next shell's
