@@ -69,7 +69,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32HiddenWindow window(instance, nullptr, normal);
   const HWND owner = window.Handle();
 
-  Win32Profile profile;
+  const AppContext app = MakeAppContext();
+  const std::u16string settings_name = app.title + u".ini";
+  const std::u16string app_data = ShellFolderPath(nullptr, CSIDL_APPDATA);
+  Win32Profile profile(app.settings_dir + u"\\" + settings_name,
+                       app_data.empty() ? std::u16string()
+                                        : app_data + u"\\koropon-navi\\" + settings_name);
   Win32TrayIcon tray(owner, normal, [instance] {
     return LoadIconSized(instance, KOROPON_ICON_TRAY_BUSY, SM_CXSMICON, SM_CYSMICON);
   });
@@ -119,7 +124,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     return about_view.PreTranslate(message);
   });
-  Program program(MakeAppContext(), {{profile, tray, menus, clipboard, shell, folders, files,
+  Program program(app, {{profile, tray, menus, clipboard, shell, folders, files,
                                       pump, picker, message_box, instance_lock, lifetime},
                                      about_view,
                                      detached_shell});

@@ -10,6 +10,7 @@
 // bytes no form holds is neither read nor written: the program works from its defaults.
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/profile.h"
 #include "platform/win32/win32_api.h"
@@ -19,11 +20,19 @@ namespace koropon {
 
 class Win32Profile : public Profile {
  public:
+  Win32Profile() = default;
+  // `own_file` is the program's settings file; `user_copy` where it goes when its folder
+  // cannot be written (%APPDATA%\koropon-navi\): the first write there carries every line
+  // over, and from then on that copy is the one read and written.
+  Win32Profile(std::u16string own_file, std::u16string user_copy);
+
   std::u16string ReadString(const std::u16string& section, const std::u16string& key,
                             const std::u16string& file) override;
   // Writes through a copy beside the file that replaces it in one step, so the file is
   // always whole: its old state or its new one. A value holding CR or LF is refused: it
-  // would add lines to the file.
+  // would add lines to the file. Another program's save made meanwhile is never lost: the
+  // file is held against saves in place while the write runs, and a write whose file was
+  // replaced since its read is made again on the new text.
   bool WriteString(const std::u16string& section, const std::u16string& key,
                    const std::u16string& value, const std::u16string& file) override;
 
@@ -34,8 +43,19 @@ class Win32Profile : public Profile {
   }
 
  private:
+  enum class Outcome { Written, Failed, FolderLocked, Changed, Busy };
+
+  // The file reads and writes go to: the user's copy of the program's file, once it is there.
+  const std::u16string& Target(const std::u16string& file) const;
+  // One write of `key` into `target`, on the text of `source`.
+  Outcome WriteOnce(const std::u16string& section, const std::u16string& key,
+                    const std::u16string& value, const std::u16string& source,
+                    const std::u16string& target);
   // The file's form, looked at again only when its size or time changed since.
   FileForm FormOf(const std::u16string& file);
+
+  std::u16string own_file_;
+  std::u16string user_copy_;
 
   struct Seen {
     std::u16string file;
