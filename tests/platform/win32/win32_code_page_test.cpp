@@ -34,15 +34,6 @@ std::string In(const std::u16string& text, UINT code_page) {
   return bytes.value_or("");
 }
 
-std::string Utf16Le(const std::u16string& text) {
-  std::string bytes = "\xFF\xFE";
-  for (const char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
-}
-
 TEST(SettingsFileForm, AsEachCodePageSeesIt) {
   const std::string shift_jis = In(kJapaneseFile, 932);
   // 0x81 0x20: a lead byte without its second byte, as a cut or edited file has it.
@@ -63,7 +54,8 @@ TEST(SettingsFileForm, AsEachCodePageSeesIt) {
       {"the same names written on 936", In(kKanaFile, 936), 936, FileForm::Native},
       {"ASCII only on 1252", "[data]\r\ncount=3\r\n", 1252, FileForm::Native},
       {"a Western file on 1252", In(u"[données]\r\nclé=été\r\n", 1252), 1252, FileForm::Native},
-      {"the Unicode form on 1252", Utf16Le(kJapaneseFile), 1252, FileForm::Native},
+      {"the Unicode form on 1252", ToUnicodeForm(In(kJapaneseFile, 932), 932), 1252,
+       FileForm::Native},
       {"empty", "", 1252, FileForm::Native},
       {"broken Shift_JIS on 1252", broken, 1252, FileForm::Unreadable},
       {"broken Shift_JIS on 932", broken, 932, FileForm::Unreadable},
