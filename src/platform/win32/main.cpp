@@ -72,9 +72,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const AppContext app = MakeAppContext();
   const std::u16string settings_name = app.title + u".ini";
   const std::u16string app_data = ShellFolderPath(nullptr, CSIDL_APPDATA);
-  Win32Profile profile(app.settings_dir + u"\\" + settings_name,
-                       app_data.empty() ? std::u16string()
-                                        : app_data + u"\\koropon-navi\\" + settings_name);
+  Win32Profile profile(
+      app.settings_dir + u"\\" + settings_name,
+      app_data.empty() ? std::u16string() : app_data + u"\\koropon-navi\\" + settings_name);
   Win32TrayIcon tray(owner, normal, [instance] {
     return LoadIconSized(instance, KOROPON_ICON_TRAY_BUSY, SM_CXSMICON, SM_CYSMICON);
   });
@@ -124,10 +124,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     return about_view.PreTranslate(message);
   });
-  Program program(app, {{profile, tray, menus, clipboard, shell, folders, files,
-                                      pump, picker, message_box, instance_lock, lifetime},
-                                     about_view,
-                                     detached_shell});
+  Program program(app, {{profile, tray, menus, clipboard, shell, folders, files, pump, picker,
+                         message_box, instance_lock, lifetime},
+                        about_view,
+                        detached_shell});
   MainWindow& main_window = program.Window();
   window.SetHandlers({
       [&main_window](std::int32_t mouse_message) { main_window.OnTrayMessage(mouse_message); },

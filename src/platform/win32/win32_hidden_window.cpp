@@ -51,8 +51,7 @@ bool Win32HiddenWindow::Rebuild() {
   const HDESK current = GetThreadDesktop(GetCurrentThreadId());
   wchar_t name[256] = L"Default";
   DWORD needed = 0;
-  if (current != nullptr)
-    GetUserObjectInformationW(current, UOI_NAME, name, sizeof name, &needed);
+  if (current != nullptr) GetUserObjectInformationW(current, UOI_NAME, name, sizeof name, &needed);
   HDESK fresh = OpenDesktopW(name, 0, FALSE, GENERIC_ALL);
   if (fresh == nullptr) fresh = CreateDesktopW(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
   if (fresh != nullptr) {

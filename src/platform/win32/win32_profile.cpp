@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/win32/win32_text.h"
-#include "text/path_text.h"
 #include "settings/profile_engine.h"
+#include "text/path_text.h"
 
 namespace koropon {
 
@@ -43,8 +43,8 @@ std::u16string CopyName(const std::u16string& file, int n) {
 class FileGuard {
  public:
   explicit FileGuard(const std::u16string& file)
-      : handle_(CreateFileW(Wide(file), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)),
+      : handle_(CreateFileW(Wide(file), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)),
         busy_(handle_ == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {}
   ~FileGuard() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
@@ -194,9 +194,9 @@ Win32Profile::Outcome Win32Profile::WriteOnce(const std::u16string& section,
   const bool fits = ExactAnsi(section) && ExactAnsi(key) && ExactAnsi(value);
   const bool convert = form == FileForm::ShiftJis || (!fits && !IsUnicodeForm(original->bytes));
   const std::string base =
-      convert ? ToUnicodeForm(original->bytes,
-                              form == FileForm::ShiftJis ? kJapaneseCodePage : CP_ACP)
-              : original->bytes;
+      convert
+          ? ToUnicodeForm(original->bytes, form == FileForm::ShiftJis ? kJapaneseCodePage : CP_ACP)
+          : original->bytes;
   std::u16string copy;
   const CopyStart started = StartCopy(target, base, copy);
   if (started != CopyStart::Started)
@@ -209,8 +209,8 @@ Win32Profile::Outcome Win32Profile::WriteOnce(const std::u16string& section,
   // A save by rename since the read: this write's base is old.
   guard.Release();
   const std::optional<FileBytes> now = written ? ReadWholeFile(source) : std::nullopt;
-  const bool changed = written && (!now || now->bytes != original->bytes ||
-                                   now->exists != original->exists);
+  const bool changed =
+      written && (!now || now->bytes != original->bytes || now->exists != original->exists);
   written = written && !changed && ReplaceWith(target, copy, *original);
   if (!written) DeleteFileW(Wide(copy));
   if (written) RemoveLeftoverCopies(target, copy);

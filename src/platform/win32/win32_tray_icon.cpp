@@ -85,8 +85,8 @@ bool Win32TrayIcon::Send(DWORD message, bool balloon) {
   // a moment is left out; its successor's TaskbarCreated brings the icon back.
   const HWND host = TrayHostWindow();
   DWORD_PTR answer = 0;
-  if (host == nullptr || SendMessageTimeoutW(host, WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
-                                             kHostAnswerMs, &answer) == 0)
+  if (host == nullptr ||
+      SendMessageTimeoutW(host, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kHostAnswerMs, &answer) == 0)
     return false;
   return Shell_NotifyIconW(message, &record_) != FALSE;
 }

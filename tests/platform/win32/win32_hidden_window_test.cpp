@@ -4,11 +4,11 @@
 // desktop with it.
 #include "platform/win32/win32_hidden_window.h"
 
-#include "platform/win32/win32_tray_icon.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/win32/win32_tray_icon.h"
 
 namespace koropon {
 namespace {
