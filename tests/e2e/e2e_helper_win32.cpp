@@ -3,8 +3,6 @@
 //   endsession      sends WM_QUERYENDSESSION and WM_ENDSESSION to every main window of the
 //                   program (a running one, a second start showing its refusal), as a
 //                   logoff does
-//   closeshell      asks the shell to end as it ends by itself: WM_CLOSE to the desktop
-//                   window, which under Wine belongs to the shell's process
 //   drop <path>...  puts the files on the clipboard as CF_HDROP only, as a file manager's
 //                   copy does
 // Exit status 0 on success, 2 when the window is not there, 1 on any other failure.
@@ -48,7 +46,6 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 1;
   const std::wstring command = argv[1];
   if (command == L"drop") return Drop(std::vector<std::wstring>(argv + 2, argv + argc));
-  if (command == L"closeshell") return PostMessageW(GetDesktopWindow(), WM_CLOSE, 0, 0) ? 0 : 1;
   const HWND window = FindWindowW(kMainWindowClass, nullptr);
   if (window == nullptr) return 2;
   if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
