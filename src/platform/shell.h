@@ -1,5 +1,6 @@
 #pragma once
 // The desktop shell: opening folders, files and links.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,12 @@ enum class ShellFolder : std::int16_t {
   ControlPanel = 3,  // the desktop's settings
   RecycleBin = 10,   // the trash
 };
+
+// Said at the tray icon when the shell or the desktop refused to open something (no program
+// for it, no opener, an opener that failed); what could not be opened follows on a line of
+// its own, cut to the first kRefusedTargetLimit characters.
+inline constexpr char16_t kOpenRefusedMessage[] = u"次の項目を開けませんでした。";
+inline constexpr std::size_t kRefusedTargetLimit = 120;
 
 class Shell {
  public:

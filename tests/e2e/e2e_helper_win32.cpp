@@ -1,6 +1,8 @@
 // What the end-to-end tests ask of Windows itself, run under Wine beside the program:
 //   close           posts WM_CLOSE to the program's hidden main window
-//   endsession      sends it WM_QUERYENDSESSION and WM_ENDSESSION, as at a logoff
+//   endsession      sends WM_QUERYENDSESSION and WM_ENDSESSION to every main window of the
+//                   program (a running one, a second start showing its refusal), as a
+//                   logoff does
 //   drop <path>...  puts the files on the clipboard as CF_HDROP only, as a file manager's
 //                   copy does
 // Exit status 0 on success, 2 when the window is not there, 1 on any other failure.
@@ -48,10 +50,13 @@ int wmain(int argc, wchar_t** argv) {
   if (window == nullptr) return 2;
   if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
   if (command == L"endsession") {
-    DWORD_PTR answer = 0;
-    SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000,
-                        &answer);
-    SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000, &answer);
+    for (HWND each = nullptr;
+         (each = FindWindowExW(nullptr, each, kMainWindowClass, nullptr)) != nullptr;) {
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutW(each, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000,
+                          &answer);
+      SendMessageTimeoutW(each, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000, &answer);
+    }
     return 0;
   }
   return 1;

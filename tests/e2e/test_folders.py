@@ -228,15 +228,20 @@ class FolderEntriesTest(E2ECase):
         for button, menu, entry, expected in rows:
             with self.subTest(entry=entry):
                 since = program.opens()
-                normal = self.icon_shot("normal", settled=True)
+                # The icon's upper half: under Wine the shell folders do not open (its
+                # Shell.Application.Open is a stub), and the notice that says so points at
+                # the icon's lower left corner.
+                x, y, w, h = self.display.tray_icons()[0]
+                upper = (x, y, w, h // 2)
+                normal = self.display.settled_region_shot(self.scratch("icon-normal"), upper)
                 self.choose(button, menu, entry, settle=0)
                 self.assertOpens(program, [expected], since)
                 # These commands never show the busy image (the same bound as the busy
                 # cycle's: Wine may redraw an icon's edges a little).
                 deadline = time.monotonic() + 1.2
                 while time.monotonic() < deadline:
-                    self.assertLessEqual(
-                        harness.changed_pixels(normal, self.icon_shot("now")), ICON_CHANGE)
+                    now = self.display.region_shot(self.scratch("icon-now"), upper)
+                    self.assertLessEqual(harness.changed_pixels(normal, now), ICON_CHANGE)
         self.assertTrue(program.alive())
 
 

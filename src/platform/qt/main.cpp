@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
   MenuHost& menus = CanPopupAtPointer() ? static_cast<MenuHost&>(popup_menus) : window_menus;
   QtClipboard clipboard;
   QtShell shell;
+  shell.OnRefused([&tray](const std::u16string& message) { tray.Notify(kAppTitle, message); });
   QtSystemFolders folders;
   QtFileSystem files;
   QtFolderPicker picker;

@@ -12,26 +12,30 @@
 #include "platform/qt/qt_log.h"
 #include "platform/qt/qt_settings_program.h"
 #include "platform/qt/qt_text.h"
+#include "text/path_text.h"
 
 namespace koropon {
 
-namespace {
+QtShell::QtShell(QDBusConnection bus) : bus_(std::move(bus)) {}
 
-// The desktop's handler for `url`; a refusal leaves a line in the log.
-bool OpenUrl(const QUrl& url) {
+// The desktop's handler for `url`; a refusal leaves a line in the log and is said at the
+// icon.
+bool QtShell::OpenUrl(const QUrl& url) {
   if (QDesktopServices::openUrl(url)) return true;
   qCWarning(LogCategory(LogArea::Shell)).noquote() << "no handler took" << url.toDisplayString();
+  Refused(url.isLocalFile() ? url.toLocalFile() : url.toDisplayString());
   return false;
 }
 
-bool OpenLocal(const QString& path) {
+bool QtShell::OpenLocal(const QString& path) {
   if (path.isEmpty()) return false;
   return OpenUrl(QUrl::fromLocalFile(path));
 }
 
-}  // namespace
-
-QtShell::QtShell(QDBusConnection bus) : bus_(std::move(bus)) {}
+void QtShell::Refused(const QString& what) {
+  if (refused_)
+    refused_(kOpenRefusedMessage + (u"\n" + Shortened(ToU16(what), kRefusedTargetLimit)));
+}
 
 bool QtShell::Execute(ShellVerb verb, const std::u16string& target) {
   const QString text = ToQString(target);
@@ -61,7 +65,7 @@ bool QtShell::ShowFolder(const QString& path) {
   call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
   auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), &pending_calls_);
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &pending_calls_,
-                   [path](QDBusPendingCallWatcher* finished) {
+                   [this, path](QDBusPendingCallWatcher* finished) {
                      if (finished->isError()) OpenLocal(path);
                      finished->deleteLater();
                    });
@@ -72,10 +76,13 @@ void QtShell::OpenShellFolder(ShellFolder folder) {
   if (folder == ShellFolder::ControlPanel) {
     const QString program = FindSettingsProgram(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
     // An argument vector, never a command line: nothing here passes through a shell.
-    if (program.isEmpty())
+    if (program.isEmpty()) {
       qCWarning(LogCategory(LogArea::Shell)) << "no settings program for this desktop";
-    else if (!QProcess::startDetached(program, QStringList{}))
+      Refused(QStringLiteral("コントロールパネル"));
+    } else if (!QProcess::startDetached(program, QStringList{})) {
       qCWarning(LogCategory(LogArea::Shell)).noquote() << "could not start" << program;
+      Refused(program);
+    }
   } else if (folder == ShellFolder::RecycleBin) {
     OpenUrl(QUrl(QStringLiteral("trash:///")));
   }

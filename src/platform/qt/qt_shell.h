@@ -3,6 +3,11 @@
 // FileManager1 interface, the settings program, the trash.
 #include <QDBusConnection>
 #include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "platform/shell.h"
 
@@ -15,10 +20,19 @@ class QtShell final : public Shell {
 
   bool Execute(ShellVerb verb, const std::u16string& target) override;
   void OpenShellFolder(ShellFolder folder) override;
+  // Told what the desktop refused to open (no opener, no settings program), with the
+  // reason's text for the user.
+  void OnRefused(std::function<void(const std::u16string& message)> told) {
+    refused_ = std::move(told);
+  }
 
  private:
   bool ShowFolder(const QString& path);
+  bool OpenLocal(const QString& path);
+  bool OpenUrl(const QUrl& url);
+  void Refused(const QString& what);
 
+  std::function<void(const std::u16string&)> refused_;
   QDBusConnection bus_;
   QObject pending_calls_;  // parent of the file-manager calls still waiting for their reply
 };

@@ -18,6 +18,7 @@
 #include "platform/win32/win32_profile.h"
 #include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_shell.h"
+#include "platform/win32/win32_shell_watch.h"
 #include "platform/win32/win32_system_folders.h"
 #include "platform/win32/win32_tray_icon.h"
 #include "tray/command_line.h"
@@ -31,6 +32,11 @@ namespace {
 // so the file system and Wine's server are not busy with it meanwhile. A command, a menu or
 // the exit before then counts the launch itself.
 constexpr UINT kCountLaunchDelayMs = 150;
+
+// Said at the icon when the settings file holds bytes that no form of it can hold; the
+// file's path follows on a line of its own.
+constexpr char16_t kSettingsLeftAloneMessage[] =
+    u"設定ファイルを読み取れないため、変更せずにそのままにしました。";
 
 // The image of the size the system asks for at the current DPI (the .ico files hold 16 to
 // 256 pixels), so neither the tray nor the window shows a scaled picture.
@@ -64,13 +70,25 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32HiddenWindow window(instance, nullptr, normal);
   const HWND owner = window.Handle();
 
-  Win32Profile profile;
+  const AppContext app = MakeAppContext();
+  const std::u16string settings_name = app.title + u".ini";
+  const std::u16string app_data = ShellFolderPath(nullptr, CSIDL_APPDATA);
+  Win32Profile profile(
+      app.settings_dir + u"\\" + settings_name,
+      app_data.empty() ? std::u16string() : app_data + u"\\koropon-navi\\" + settings_name);
   Win32TrayIcon tray(owner, normal, [instance] {
     return LoadIconSized(instance, KOROPON_ICON_TRAY_BUSY, SM_CXSMICON, SM_CYSMICON);
   });
   Win32MenuHost menus(owner);
   Win32Clipboard clipboard(owner);
+  const auto notify_at_icon = [&tray](const std::u16string& message) {
+    tray.Notify(kAppTitle, message);
+  };
   Win32Shell shell(owner);
+  shell.OnRefused(notify_at_icon);
+  profile.OnLeftAlone([&notify_at_icon](const std::u16string& file) {
+    notify_at_icon(kSettingsLeftAloneMessage + (u"\n" + file));
+  });
   Win32SystemFolders folders(owner);
   Win32FileSystem files;
   Win32FolderPicker picker(owner);
@@ -79,16 +97,45 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // The about window lives without owner: it keeps working after exit, and its link then
   // opens with no owner window either.
   Win32Shell detached_shell(nullptr);
+  detached_shell.OnRefused(notify_at_icon);
   Win32AboutWindow about_view(instance, nullptr);
-  pump.SetMessageFilter([&about_view](MSG& message) { return about_view.PreTranslate(message); });
-  Program program(MakeAppContext(), {{profile, tray, menus, clipboard, shell, folders, files,
-                                      pump, picker, message_box, instance_lock, lifetime},
-                                     about_view,
-                                     detached_shell});
+  Win32ShellWatch shell_watch;
+  // The shell's process ended. On Windows the windows stay and the next shell's
+  // TaskbarCreated brings the icon back; under Wine the desktop went with it, and every
+  // window of the program too: the main window is made anew on the desktop as it is now,
+  // and everything that names it is told.
+  const auto shell_ended = [&] {
+    about_view.DropIfLost();
+    if (window.Rebuild()) {
+      const HWND rebuilt = window.Handle();
+      tray.SetWindow(rebuilt);
+      menus.SetOwner(rebuilt);
+      clipboard.SetOwner(rebuilt);
+      shell.SetOwner(rebuilt);
+      folders.SetOwner(rebuilt);
+      picker.SetOwner(rebuilt);
+      tray.ReAdd();
+    }
+    shell_watch.WatchCurrentShell();
+  };
+  pump.SetMessageFilter([&about_view, &shell_ended](MSG& message) {
+    if (message.hwnd == nullptr && message.message == Win32ShellWatch::kEndedMessage) {
+      shell_ended();
+      return true;
+    }
+    return about_view.PreTranslate(message);
+  });
+  Program program(app, {{profile, tray, menus, clipboard, shell, folders, files, pump, picker,
+                         message_box, instance_lock, lifetime},
+                        about_view,
+                        detached_shell});
   MainWindow& main_window = program.Window();
   window.SetHandlers({
       [&main_window](std::int32_t mouse_message) { main_window.OnTrayMessage(mouse_message); },
-      [&tray] { tray.ReAdd(); },
+      [&tray, &shell_watch] {
+        tray.ReAdd();
+        shell_watch.WatchCurrentShell();
+      },
       [&main_window] {
         if (main_window.State() == MainState::Resident) main_window.Unload();
       },
@@ -108,6 +155,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         LoadIconSized(instance, KOROPON_ICON_TRAY_NORMAL, SM_CXICON, SM_CYICON);
     window.SetIcon(window_icon);
     about_view.SetMainIcon(window_icon);
+    shell_watch.WatchCurrentShell();
     if (command.request) PostMenuRequest(owner, *command.request);
   });
   window.SetHandlers({});  // main_window goes first; nothing may reach it from here on

@@ -209,6 +209,12 @@ void Win32AboutWindow::Show() {
   SetFocus(last_focus_ != nullptr ? last_focus_ : Control(kCloseId));
 }
 
+void Win32AboutWindow::DropIfLost() {
+  if (window_ == nullptr || IsWindow(window_)) return;
+  window_ = nullptr;
+  if (events_ != nullptr) events_->OnCloseClicked();
+}
+
 void Win32AboutWindow::Destroy() {
   if (window_ != nullptr) DestroyWindow(window_);  // WM_NCDESTROY forgets the handle
   window_ = nullptr;

@@ -36,6 +36,9 @@ class Win32AboutWindow final : public AboutView {
   Surface& Drawing() override;
   void Show() override;
   void Destroy() override;
+  // The window went without being closed (under Wine, with the desktop when the shell
+  // ended): it counts as closed.
+  void DropIfLost();
 
   // For the message loop, before TranslateMessage: Tab, Enter and Esc of the window, through
   // IsDialogMessageW. True when the message was handled.

@@ -17,6 +17,8 @@ class Win32Clipboard : public Clipboard {
 
   // `owner` becomes the clipboard's owner on a write (a write without one fails).
   explicit Win32Clipboard(HWND owner) : owner_(owner) {}
+  // The main window made anew (the shell took the old one with it).
+  void SetOwner(HWND owner) { owner_ = owner; }
 
   std::u16string GetText() override;
   void SetText(const std::u16string& text) override;

@@ -17,6 +17,8 @@ class Win32FolderPicker : public FolderPicker {
  public:
   // `owner` is the hidden main window; the picker is modal to it.
   explicit Win32FolderPicker(HWND owner) : owner_(owner) {}
+  // The main window made anew (the shell took the old one with it).
+  void SetOwner(HWND owner) { owner_ = owner; }
 
   // While a picker is open (a tray menu still works then), a second request brings the open
   // picker to the front and answers "cancelled" instead of stacking a second one.

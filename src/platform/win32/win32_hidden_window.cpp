@@ -12,7 +12,8 @@ constexpr UINT_PTR kLaterTimer = 1;
 }  // namespace
 
 Win32HiddenWindow::Win32HiddenWindow(HINSTANCE instance, HICON icon, HICON small_icon)
-    : taskbar_created_(RegisterWindowMessageW(L"TaskbarCreated")),
+    : instance_(instance),
+      taskbar_created_(RegisterWindowMessageW(L"TaskbarCreated")),
       menu_request_(MenuRequestMessage()) {
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof(window_class);
@@ -23,11 +24,14 @@ Win32HiddenWindow::Win32HiddenWindow(HINSTANCE instance, HICON icon, HICON small
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.lpszClassName = kClassName;
   RegisterClassExW(&window_class);  // fails harmlessly when a second window registers it again
+  Create();
+}
 
+void Win32HiddenWindow::Create() {
   // A fixed dialog-style frame without minimise or maximise buttons; it is never shown.
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME, kClassName, kTitle,
                             WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance_, this);
   if (window_ != nullptr && taskbar_created_ != 0) {
     // An elevated program would otherwise not hear Explorer's broadcast.
     ChangeWindowMessageFilterEx(window_, taskbar_created_, MSGFLT_ALLOW, nullptr);
@@ -37,11 +41,37 @@ Win32HiddenWindow::Win32HiddenWindow(HINSTANCE instance, HICON icon, HICON small
     ChangeWindowMessageFilterEx(window_, menu_request_, MSGFLT_ALLOW, nullptr);
 }
 
+bool Win32HiddenWindow::Rebuild() {
+  if (window_ != nullptr && IsWindow(window_)) return false;
+  window_ = nullptr;
+  later_ = nullptr;  // its timer went with the window
+  // The thread still belongs to the desktop that went, and a window made there would be
+  // seen by no one: it joins the desktop of that name as it is now (made anew when the
+  // old one is gone for good), which also makes Wine start its shell again.
+  const HDESK current = GetThreadDesktop(GetCurrentThreadId());
+  wchar_t name[256] = L"Default";
+  DWORD needed = 0;
+  if (current != nullptr) GetUserObjectInformationW(current, UOI_NAME, name, sizeof name, &needed);
+  HDESK fresh = OpenDesktopW(name, 0, FALSE, GENERIC_ALL);
+  if (fresh == nullptr) fresh = CreateDesktopW(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  if (fresh != nullptr) {
+    if (SetThreadDesktop(fresh)) {
+      if (desktop_ != nullptr) CloseDesktop(desktop_);
+      desktop_ = fresh;
+    } else {
+      CloseDesktop(fresh);
+    }
+  }
+  Create();
+  return window_ != nullptr;
+}
+
 Win32HiddenWindow::~Win32HiddenWindow() {
   if (window_ != nullptr) {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
   }
+  if (desktop_ != nullptr) CloseDesktop(desktop_);
 }
 
 bool Win32HiddenWindow::RunLater(UINT delay_ms, std::function<void()> task) {

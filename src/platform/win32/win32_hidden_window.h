@@ -30,6 +30,9 @@ class Win32HiddenWindow {
   Win32HiddenWindow& operator=(const Win32HiddenWindow&) = delete;
 
   HWND Handle() const { return window_; }
+  // Makes the window anew when it is gone (under Wine it goes with the desktop when the
+  // shell ends); true when there is a new window. Nothing happens while it is there.
+  bool Rebuild();
   // The window's large icon, when it is given after the window was made.
   void SetIcon(HICON icon);
   UINT TaskbarCreatedMessage() const { return taskbar_created_; }
@@ -47,7 +50,11 @@ class Win32HiddenWindow {
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
+  void Create();
+
+  HINSTANCE instance_;
   HWND window_ = nullptr;
+  HDESK desktop_ = nullptr;  // the desktop joined by a rebuild, closed at the end
   UINT taskbar_created_ = 0;
   UINT menu_request_ = 0;
   Handlers handlers_;

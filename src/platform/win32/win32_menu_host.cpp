@@ -129,6 +129,7 @@ std::optional<MenuChoice> Win32MenuHost::Popup(const Menu& menu) {
   const NativeMenu native(menu);
   POINT pointer{};
   GetCursorPos(&pointer);
+  const HWND before = GetForegroundWindow();
   // A popup menu of a window that is not in the foreground stays open when the user clicks
   // elsewhere or presses Esc.
   SetForegroundWindow(owner_);
@@ -148,6 +149,11 @@ std::optional<MenuChoice> Win32MenuHost::Popup(const Menu& menu) {
       pointer.x, pointer.y + 1, owner_, &params);
   // Lets the taskbar see the menu end, so that the next click on the icon opens a menu again.
   PostMessageW(owner_, WM_NULL, 0, 0);
+  // The hidden window took the keyboard for the menu: a window of this program that had it
+  // (the about window) gets it back, or its Esc and Enter would reach no one.
+  if (before != nullptr && before != owner_ && GetForegroundWindow() == owner_ &&
+      IsWindowVisible(before) && GetWindowThreadProcessId(before, nullptr) == GetCurrentThreadId())
+    SetForegroundWindow(before);
   return native.ChoiceFor(static_cast<UINT>(command));
 }
 

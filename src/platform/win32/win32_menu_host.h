@@ -36,6 +36,8 @@ class Win32MenuHost : public MenuHost {
  public:
   // `owner` is the hidden main window.
   explicit Win32MenuHost(HWND owner) : owner_(owner) {}
+  // The main window made anew (the shell took the old one with it).
+  void SetOwner(HWND owner) { owner_ = owner; }
   std::optional<MenuChoice> Popup(const Menu& menu) override;
 
  private:

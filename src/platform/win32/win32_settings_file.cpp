@@ -59,16 +59,67 @@ bool IsUnicodeForm(std::string_view bytes) {
          ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
 }
 
-std::string ToUnicodeForm(std::string_view ansi_bytes) {
-  std::wstring text;
-  if (!ansi_bytes.empty()) {
-    const int byte_length = static_cast<int>(ansi_bytes.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, ansi_bytes.data(), byte_length, nullptr, 0);
-    text.assign(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi_bytes.data(), byte_length, text.data(), length);
+std::u16string Decoded(std::string_view bytes, UINT code_page) {
+  if (bytes.empty()) return {};
+  const int byte_length = static_cast<int>(bytes.size());
+  const int length = MultiByteToWideChar(code_page, 0, bytes.data(), byte_length, nullptr, 0);
+  std::u16string text(static_cast<std::size_t>(length), u'\0');
+  MultiByteToWideChar(code_page, 0, bytes.data(), byte_length,
+                      reinterpret_cast<wchar_t*>(text.data()), length);
+  return text;
+}
+
+std::optional<std::string> Encoded(const std::u16string& text, UINT code_page) {
+  if (text.empty()) return std::string();
+  BOOL used_default = FALSE;
+  const int wide_length = static_cast<int>(text.size());
+  const int length = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, Wide(text), wide_length,
+                                         nullptr, 0, nullptr, &used_default);
+  if (length <= 0 || used_default) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, Wide(text), wide_length, bytes.data(),
+                      length, nullptr, &used_default);
+  if (used_default || Decoded(bytes, code_page) != text) return std::nullopt;
+  return bytes;
+}
+
+namespace {
+
+// Section headers that only this program's settings files hold.
+constexpr const char16_t* kOwnHeaders[] = {u"[フォルダ]", u"[データ]"};
+
+bool HoldsOwnHeaders(std::string_view bytes, UINT code_page) {
+  for (const char16_t* header : kOwnHeaders) {
+    const std::optional<std::string> encoded = Encoded(header, code_page);
+    if (encoded && bytes.find(*encoded) != std::string_view::npos) return true;
   }
+  return false;
+}
+
+bool DecodesWhole(std::string_view bytes, UINT code_page) {
+  if (bytes.empty()) return true;
+  if (bytes.find('\0') != std::string_view::npos) return false;
+  return MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(),
+                             static_cast<int>(bytes.size()), nullptr, 0) > 0;
+}
+
+}  // namespace
+
+FileForm ClassifyFile(std::string_view bytes, UINT ansi_code_page) {
+  if (IsUnicodeForm(bytes)) return FileForm::Native;
+  // The program's names as a Japanese system wrote them, which this code page does not
+  // spell so (or cannot spell at all): a file carried from there. It is one only when all
+  // of it is Shift_JIS; otherwise no form holds it.
+  if (ansi_code_page != kJapaneseCodePage && !HoldsOwnHeaders(bytes, ansi_code_page) &&
+      HoldsOwnHeaders(bytes, kJapaneseCodePage))
+    return DecodesWhole(bytes, kJapaneseCodePage) ? FileForm::ShiftJis : FileForm::Unreadable;
+  return DecodesWhole(bytes, ansi_code_page) ? FileForm::Native : FileForm::Unreadable;
+}
+
+std::string ToUnicodeForm(std::string_view ansi_bytes, UINT code_page) {
+  const std::u16string text = Decoded(ansi_bytes, code_page);
   std::string bytes = "\xFF\xFE";
-  for (const wchar_t unit : text) {
+  for (const char16_t unit : text) {
     bytes += static_cast<char>(unit & 0xFF);
     bytes += static_cast<char>((unit >> 8) & 0xFF);
   }

@@ -26,8 +26,26 @@ std::optional<FileBytes> ReadWholeFile(const std::u16string& path);
 bool IsUnicodeForm(std::string_view bytes);
 
 // The same lines in the profile functions' Unicode form: UTF-16LE with a byte-order mark,
-// converted from the ANSI code page, every line, comment and line break kept.
-std::string ToUnicodeForm(std::string_view ansi_bytes);
+// converted from `code_page` (the ANSI code page unless said), every line, comment and line
+// break kept.
+std::string ToUnicodeForm(std::string_view ansi_bytes, UINT code_page = CP_ACP);
+
+// The Japanese code page, the one the program's settings files were written in before they
+// could move to the Unicode form.
+inline constexpr UINT kJapaneseCodePage = 932;
+
+// How a file without the Unicode form's mark can be read on a system whose ANSI code page is
+// `ansi_code_page`.
+enum class FileForm {
+  Native,     // in the ANSI code page (or the Unicode form): the profile functions read it
+  ShiftJis,   // this program's file from a Japanese system, read here on another code page
+  Unreadable  // bytes that no form of the file holds: read and written by nothing
+};
+FileForm ClassifyFile(std::string_view bytes, UINT ansi_code_page);
+
+// `text` in `code_page`, when every character of it is held there.
+std::optional<std::string> Encoded(const std::u16string& text, UINT code_page);
+std::u16string Decoded(std::string_view bytes, UINT code_page);
 
 // The copy a write goes through. Its name is fixed, so a copy left by a killed write is
 // overwritten by the next write and never piles up, and is found without listing a folder.

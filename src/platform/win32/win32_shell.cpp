@@ -7,6 +7,7 @@
 #include "platform/win32/win32_com_apartment.h"
 #include "platform/win32/win32_log.h"
 #include "platform/win32/win32_text.h"
+#include "text/path_text.h"
 
 namespace koropon {
 
@@ -40,6 +41,12 @@ std::u16string Hex(HRESULT status) {
   return std::u16string(text, text + std::strlen(text));
 }
 
+// The shell's own folder by its place in the shell's namespace, as the user may type it.
+std::u16string ShellFolderName(ShellFolder folder) {
+  return folder == ShellFolder::ControlPanel ? u"shell:ControlPanelFolder"
+                                             : u"shell:RecycleBinFolder";
+}
+
 // The failure and the shell's own number for it (a ShellExecute code or an HRESULT).
 void LogShellFailure(const std::u16string& what, const std::u16string& code) {
   Win32LogSink(LogArea::Shell, what + u" (" + code + u")");
@@ -53,8 +60,15 @@ bool Win32Shell::Execute(ShellVerb verb, const std::u16string& target) {
       ShellExecuteW(owner_, VerbText(verb), Wide(target), nullptr, L"", SW_SHOWNORMAL);
   // The result is a number dressed as a handle: above 32 when the shell took the request.
   const INT_PTR code = reinterpret_cast<INT_PTR>(result);
-  if (code <= 32) LogShellFailure(u"refused " + VerbName(verb) + target, Decimal(code));
+  if (code <= 32) {
+    LogShellFailure(u"refused " + VerbName(verb) + target, Decimal(code));
+    Refused(target);
+  }
   return code > 32;
+}
+
+void Win32Shell::Refused(const std::u16string& what) {
+  if (refused_) refused_(kOpenRefusedMessage + (u"\n" + Shortened(what, kRefusedTargetLimit)));
 }
 
 void Win32Shell::OpenShellFolder(ShellFolder folder) {
@@ -69,6 +83,7 @@ void Win32Shell::OpenShellFolder(ShellFolder folder) {
     LogShellFailure(
         u"no Shell.Application to open shell folder " + Decimal(static_cast<SHORT>(folder)),
         Hex(status));
+    Refused(ShellFolderName(folder));
     return;
   }
   // Late-bound, by name, as a script would call it: no type library is needed at build time.
@@ -85,9 +100,11 @@ void Win32Shell::OpenShellFolder(ShellFolder folder) {
     status = shell->Invoke(open, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
                            nullptr, nullptr, nullptr);
   }
-  if (FAILED(status))
+  if (FAILED(status)) {
     LogShellFailure(u"shell folder " + Decimal(static_cast<SHORT>(folder)) + u" not opened",
                     Hex(status));
+    Refused(ShellFolderName(folder));
+  }
   shell->Release();
 }
 

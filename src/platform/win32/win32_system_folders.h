@@ -16,6 +16,8 @@ class Win32SystemFolders : public SystemFolders {
  public:
   // `owner` is the window for any message the shell shows while it resolves a folder.
   explicit Win32SystemFolders(HWND owner) : owner_(owner) {}
+  // The main window made anew (the shell took the old one with it).
+  void SetOwner(HWND owner) { owner_ = owner; }
 
   std::u16string WindowsFolder() override;
   std::u16string SystemFolder() override;

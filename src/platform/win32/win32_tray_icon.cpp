@@ -4,9 +4,13 @@
 #include <cstddef>
 #include <utility>
 
+#include "platform/win32/win32_shell_watch.h"
+
 namespace koropon {
 
 namespace {
+
+constexpr UINT kHostAnswerMs = 500;
 
 // `text` in a fixed field of the record, NUL-terminated, never cut inside a surrogate pair.
 template <std::size_t N>
@@ -76,6 +80,14 @@ bool Win32TrayIcon::Send(DWORD message, bool balloon) {
     record_.uFlags &= ~static_cast<UINT>(NIF_INFO);
   }
   last_message_ = message;
+  // The icon functions wait for the notification area's window without a limit: a shell
+  // that hangs or is going away must not hold the program. One that does not answer within
+  // a moment is left out; its successor's TaskbarCreated brings the icon back.
+  const HWND host = TrayHostWindow();
+  DWORD_PTR answer = 0;
+  if (host == nullptr ||
+      SendMessageTimeoutW(host, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kHostAnswerMs, &answer) == 0)
+    return false;
   return Shell_NotifyIconW(message, &record_) != FALSE;
 }
 

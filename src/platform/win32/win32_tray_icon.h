@@ -33,6 +33,8 @@ class Win32TrayIcon : public TrayIcon {
   // The taskbar was created anew (Explorer restarted, or started after the program): the
   // icon is added again with its current image, unless it was removed.
   bool ReAdd();
+  // The window that receives the notifications, made anew: the shell took the old one.
+  void SetWindow(HWND window) { record_.hWnd = window; }
 
   // The record last handed to the shell and the message it went with.
   const NOTIFYICONDATAW& LastSent() const { return record_; }

@@ -1,11 +1,14 @@
 // The hidden main window's deferred task: it runs once, from the message loop, after its
 // delay; a newer task replaces an older one, a cancelled one never runs, and a task may set
-// the next one.
+// the next one. The window made anew once it is gone, as under Wine when the shell takes the
+// desktop with it.
 #include "platform/win32/win32_hidden_window.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/win32/win32_tray_icon.h"
 
 namespace koropon {
 namespace {
@@ -52,6 +55,30 @@ TEST(HiddenWindowLater, ReplacedCancelledAndChained) {
   }));
   PumpFor(5000, [&] { return ran.size() > std::string("first;").size(); });
   EXPECT_EQ(ran, "first;second;");
+}
+
+TEST(HiddenWindowRebuild, MadeAnewOnlyOnceTheWindowIsGone) {
+  Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
+  std::string heard;
+  window.SetHandlers({[&](std::int32_t mouse) { heard += std::to_string(mouse) + ";"; },
+                      [&] { heard += "taskbar;"; }, nullptr, nullptr});
+  const HWND first = window.Handle();
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(window.Rebuild());
+  EXPECT_EQ(window.Handle(), first);
+
+  DestroyWindow(first);
+  ASSERT_TRUE(window.Rebuild());
+  const HWND second = window.Handle();
+  ASSERT_TRUE(IsWindow(second));
+  wchar_t title[16] = {};
+  GetWindowTextW(second, title, 16);
+  EXPECT_EQ(std::wstring(title), Win32HiddenWindow::kTitle);
+  // The new window hears what the old one heard.
+  SendMessageW(second, Win32TrayIcon::kCallbackMessage, 0, WM_RBUTTONDOWN);
+  SendMessageW(second, window.TaskbarCreatedMessage(), 0, 0);
+  EXPECT_EQ(heard, "516;taskbar;");
+  EXPECT_TRUE(window.RunLater(20, [] {}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The Windows settings adapter on real files: a write that fails at any step leaves the file
-// as it was, a copy left by a killed write goes away with the next write, and a write killed
-// at any moment leaves the file whole, byte for byte one of its states.
+// as it was, copies left by killed writes never block a write and go away with the next one,
+// a save by another program during a write is kept, a folder that cannot be written sends the
+// file to the user's folder, and a write killed at any moment leaves the file whole, byte for
+// byte one of its states.
 #include "platform/win32/win32_profile.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +35,6 @@ TEST(Win32ProfileFailures, LeaveTheFileAndItsValue) {
       {"read-only file",
        [](const std::u16string& file) {
          SetFileAttributesW(Wide(file), FILE_ATTRIBUTE_READONLY);
-         return INVALID_HANDLE_VALUE;
-       }},
-      {"copy's name taken by a folder",
-       [](const std::u16string& file) {
-         CreateDirectoryW(Wide(file + kCopySuffix), nullptr);
          return INVALID_HANDLE_VALUE;
        }},
       {"held open by an editor that shares nothing",
@@ -100,6 +97,66 @@ TEST(Win32ProfileCopies, TheFileKeepsItsAttributes) {
   Win32Profile profile;
   ASSERT_TRUE(profile.WriteString(u"folder", u"custom2", u"D:\\한국", file));
   EXPECT_EQ(GetFileAttributesW(Wide(file)) & FILE_ATTRIBUTE_HIDDEN, before & FILE_ATTRIBUTE_HIDDEN);
+}
+
+TEST(Win32ProfileCopies, TakenCopyNamesArePassedOverAndLeftoversGo) {
+  ScratchFolder folder(u"koropon-profile-taken");
+  const std::u16string file = folder.Path() + u"\\ころぽんナビ.ini";
+  ASSERT_TRUE(WriteBytes(file, kOldFile));
+  // The first name is a folder, the second held open by a writer that is still alive, the
+  // third a leftover of a killed write.
+  ASSERT_TRUE(CreateDirectoryW(Wide(file + kCopySuffix), nullptr));
+  const HANDLE live = CreateFileW(Wide(file + kCopySuffix + u"1"), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(live, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(WriteBytes(file + kCopySuffix + u"2", "[folder]\r\ncu"));
+  Win32Profile profile;
+  ASSERT_TRUE(profile.WriteString(u"data", u"count", u"4", file));
+  EXPECT_EQ(profile.ReadString(u"data", u"count", file), u"4");
+  EXPECT_EQ(profile.ReadString(u"folder", u"custom1", file), u"C:\\Work");
+  EXPECT_EQ(GetFileAttributesW(Wide(file + kCopySuffix + u"2")), INVALID_FILE_ATTRIBUTES)
+      << "a leftover stayed";
+  EXPECT_EQ(GetFileAttributesW(Wide(file + kCopySuffix + u"3")), INVALID_FILE_ATTRIBUTES)
+      << "the write's own copy stayed";
+  CloseHandle(live);
+  RemoveDirectoryW(Wide(file + kCopySuffix));
+}
+
+TEST(Win32ProfileOthers, ASaveInPlaceWaitsForTheWriteAndASaveDuringItIsKept) {
+  ScratchFolder folder(u"koropon-profile-editor");
+  const std::u16string file = folder.Path() + u"\\ころぽんナビ.ini";
+  ASSERT_TRUE(WriteBytes(file, kOldFile));
+  // An editor that has the file open for writing is saving it: the write waits its turn.
+  const HANDLE editor = CreateFileW(Wide(file), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(editor, INVALID_HANDLE_VALUE);
+  Win32Profile profile;
+  EXPECT_FALSE(profile.WriteString(u"data", u"count", u"4", file));
+  const std::string saved = "[folder]\r\ncustom1=E:\\Saved\r\n[data]\r\ncount=3\r\n";
+  SetFilePointer(editor, 0, nullptr, FILE_BEGIN);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(editor, saved.data(), static_cast<DWORD>(saved.size()), &written, nullptr));
+  SetEndOfFile(editor);
+  CloseHandle(editor);
+  // Once it is done, the write goes on the editor's text.
+  ASSERT_TRUE(profile.WriteString(u"data", u"count", u"4", file));
+  EXPECT_EQ(profile.ReadString(u"folder", u"custom1", file), u"E:\\Saved");
+  EXPECT_EQ(profile.ReadString(u"data", u"count", file), u"4");
+}
+
+TEST(Win32ProfileOthers, AFolderThatCannotBeWrittenSendsTheFileToTheUsersFolder) {
+  // Nothing can be made in /sys, not even by root, the user these tests may run as.
+  const std::u16string locked = u"Z:\\sys\\ころぽんナビ.ini";
+  ScratchFolder folder(u"koropon-profile-user");
+  const std::u16string user_copy = folder.Path() + u"\\koropon-navi\\ころぽんナビ.ini";
+  Win32Profile profile(locked, user_copy);
+  ASSERT_TRUE(profile.WriteString(u"データ", u"起動回数", u"1", locked));
+  EXPECT_EQ(profile.ReadString(u"データ", u"起動回数", locked), u"1");
+  ASSERT_TRUE(profile.WriteString(u"フォルダ", u"カスタム1", u"C:\\x", locked));
+  EXPECT_EQ(profile.ReadString(u"データ", u"起動回数", user_copy), u"1");
+  EXPECT_EQ(profile.ReadString(u"フォルダ", u"カスタム1", locked), u"C:\\x");
+  // Another file than the program's own is never sent elsewhere.
+  EXPECT_FALSE(profile.WriteString(u"a", u"b", u"c", u"Z:\\sys\\other.ini"));
 }
 
 }  // namespace
