@@ -40,6 +40,8 @@ QPoint MenuPosition(QMenu& popup, const QPoint& pointer) {
   for (const QScreen* screen : QGuiApplication::screens())
     screens.push_back(
         {ToScreenRect(screen->geometry()), ToScreenRect(screen->availableGeometry())});
+  // A kept menu may still carry the height it was cut to at its last popup.
+  popup.setMaximumHeight(QWIDGETSIZE_MAX);
   popup.ensurePolished();
   const QSize size = popup.sizeHint();
   const ScreenRect place =
@@ -84,9 +86,49 @@ std::optional<MenuChoice> ChoiceForAction(const Menu& menu, const QAction* actio
   return MenuChoice{entry.name, entry.index};
 }
 
+struct QtMenuHost::Kept {
+  std::u16string name;
+  std::vector<bool> separators;  // one per entry of the menu it was built from
+  QMenu menu;
+};
+
+namespace {
+
+std::vector<bool> SeparatorsOf(const Menu& menu) {
+  std::vector<bool> separators;
+  separators.reserve(menu.entries.size());
+  for (const MenuEntry& entry : menu.entries) separators.push_back(entry.IsSeparator());
+  return separators;
+}
+
+}  // namespace
+
+QtMenuHost::QtMenuHost() = default;
+QtMenuHost::~QtMenuHost() = default;
+
+QMenu& QtMenuHost::MenuFor(const Menu& menu) {
+  std::vector<bool> separators = SeparatorsOf(menu);
+  for (const std::unique_ptr<Kept>& kept : kept_) {
+    if (kept->name != menu.name) continue;
+    if (kept->separators == separators) {
+      RefreshQMenu(menu, kept->menu);
+    } else {
+      kept->menu.clear();
+      BuildQMenu(menu, kept->menu);
+      kept->separators = std::move(separators);
+    }
+    return kept->menu;
+  }
+  auto made = std::make_unique<Kept>();
+  made->name = menu.name;
+  made->separators = std::move(separators);
+  BuildQMenu(menu, made->menu);
+  kept_.push_back(std::move(made));
+  return kept_.back()->menu;
+}
+
 std::optional<MenuChoice> QtMenuHost::Popup(const Menu& menu) {
-  QMenu popup;
-  BuildQMenu(menu, popup);
+  QMenu& popup = MenuFor(menu);
   // The whole menu fits where it is put, so Qt moves it nowhere, and the pointer stays
   // outside it: a second click on the icon closes it instead of choosing an entry.
   const QPoint at = MenuPosition(popup, QCursor::pos());

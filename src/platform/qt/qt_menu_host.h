@@ -1,7 +1,10 @@
 #pragma once
 // The core's menus as QMenus, popped up at the pointer.
 #include <QMenu>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/menu_host.h"
 #include "tray/menus.h"
@@ -22,9 +25,21 @@ void RefreshQMenu(const Menu& menu, QMenu& target);
 // null action or an action from elsewhere.
 std::optional<MenuChoice> ChoiceForAction(const Menu& menu, const QAction* action);
 
+// Each menu's QMenu, with its native window, is made at its first popup and kept: a later
+// popup brings its entries up to date in place instead of building a window again.
 class QtMenuHost final : public MenuHost {
  public:
+  QtMenuHost();
+  ~QtMenuHost() override;
   std::optional<MenuChoice> Popup(const Menu& menu) override;
+
+ private:
+  struct Kept;
+  // The QMenu for `menu`, up to date: refreshed when its entries are those it was built
+  // from, built anew when they are not (another count, or separators elsewhere).
+  QMenu& MenuFor(const Menu& menu);
+
+  std::vector<std::unique_ptr<Kept>> kept_;
 };
 
 }  // namespace koropon

@@ -142,6 +142,46 @@ INSTANTIATE_TEST_SUITE_P(
                       PopupCase{"SettingsMenuDismissed", false, -1, std::nullopt}),
     [](const ::testing::TestParamInfo<PopupCase>& info) { return std::string(info.param.name); });
 
+// One host pops its menus again and again, as the program does: each popup shows the model
+// as it is then, and a key press starts from the top as in a menu just made.
+TEST(QtMenuPopupKept, EachPopupShowsTheModelAsItIsThen) {
+  QtMenuHost host;
+  Menu menu{u"めいん",
+            {MenuEntry{u"ころぽん", 0, u"R&D"}, MenuEntry{u"ころぽん", 1, u"-"},
+             MenuEntry{u"ころぽん", 2, u"二番", true, false}, MenuEntry{u"ころぽん", 3, u"三番"}}};
+  // Pops `menu`, notes its texts, checks and enabled states, and chooses with `downs`.
+  const auto pop = [&](int downs) {
+    QStringList seen;
+    QTimer::singleShot(0, [&seen, downs] {
+      QWidget* popup = QApplication::activePopupWidget();
+      ASSERT_NE(popup, nullptr);
+      for (const QAction* action : popup->actions())
+        seen << (action->isSeparator() ? QStringLiteral("-")
+                                       : action->text() + (action->isChecked() ? "+" : "") +
+                                             (action->isEnabled() ? "" : "x"));
+      for (int i = 0; i < downs; ++i) QTest::keyClick(popup, Qt::Key_Down);
+      QTest::keyClick(popup, Qt::Key_Return);
+    });
+    QTimer::singleShot(5000, [] {
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    });
+    const std::optional<MenuChoice> chosen = host.Popup(menu);
+    return std::make_pair(seen, chosen);
+  };
+
+  EXPECT_EQ(pop(2), std::make_pair(QStringList{"R&&D", "-", "二番", "三番"},
+                                   std::optional<MenuChoice>(MenuChoice{u"ころぽん", 2})));
+  menu.entries[0].caption = u"新しい名前";
+  menu.entries[2].checked = true;
+  menu.entries[3].enabled = false;
+  EXPECT_EQ(pop(1), std::make_pair(QStringList{"新しい名前", "-", "二番+", "三番x"},
+                                   std::optional<MenuChoice>(MenuChoice{u"ころぽん", 0})));
+  // Another shape under the same name: built again, the separator gone.
+  menu.entries.erase(menu.entries.begin() + 1);
+  EXPECT_EQ(pop(3), std::make_pair(QStringList{"新しい名前", "二番+", "三番x"},
+                                   std::optional<MenuChoice>(MenuChoice{u"ころぽん", 0})));
+}
+
 // Where the popup really lies, for pointers at each edge of the screen: never over the
 // pointer, and where the placement rule puts it (Qt shifts it nowhere).
 TEST(QtMenuPopupPlace, PointerStaysOutsideTheMenuAtEveryEdge) {
