@@ -482,6 +482,20 @@ class Program:
             return urllib.parse.unquote(urllib.parse.urlparse(url).path)
         return url
 
+    def helper(self, *args, timeout=60):
+        """Runs the build's test helper (KOROPON_E2E_HELPER: e2e_helper_win32.cpp under Wine)
+        beside the program; its output. A status other than 0 fails with the helper's words."""
+        command = [os.environ["KOROPON_E2E_HELPER"], *args]
+        if self.build.wine:
+            command.insert(0, str(ROOT / "scripts" / "wine-run"))
+        # Without Wine's trace, which would go into the output.
+        env = dict(self.env, WINEDEBUG="-all")
+        done = subprocess.run(command, env=env, capture_output=True, timeout=timeout)
+        if done.returncode != 0:
+            raise AssertionError(f"the helper {list(args)} ended with {done.returncode}: "
+                                 f"{(done.stdout + done.stderr).decode('utf-8', 'replace')}")
+        return done.stdout
+
     # --- the process ---------------------------------------------------------------------
     def command(self):
         return self.build.command(self)
