@@ -1,6 +1,7 @@
 """The settings menu's own commands as a user meets them: choosing a custom folder in the
 system's folder picker, cancelling it, the three option marks and their restore at the next
 start."""
+import sys
 import time
 import unittest
 
@@ -63,13 +64,27 @@ class CustomFoldersTest(E2ECase):
                 self.display.keys("Right")
                 settled()
 
+    # The picks made, and those whose keys had to be typed once more (told at the end).
+    picks = 0
+    retyped = 0
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.picks:
+            print(f"\npick: {cls.retyped} of {cls.picks} picks typed once more", file=sys.stderr)
+
     def pick(self, program, n, folder, name=None):
         self.pick_once(program, n, folder, name)
+        CustomFoldersTest.picks += 1
         # Wine's tree search now and then loses the letters typed while a crowded folder
         # opens on a loaded machine, and another folder is chosen: the keys are typed once
-        # more. What the program stores is still checked by the caller.
+        # more, and that is told. What the program stores is still checked by the caller.
         wanted = program.native(folder)
-        if BUILD.wine and program.ini_value("フォルダ", f"カスタム{n}") != wanted:
+        got = program.ini_value("フォルダ", f"カスタム{n}")
+        if BUILD.wine and got != wanted:
+            CustomFoldersTest.retyped += 1
+            print(f"\npick: カスタム{n} is {got!r} after the first try, not {wanted!r}: "
+                  "typed once more", file=sys.stderr)
             self.pick_once(program, n, folder)
             try:
                 harness.wait_for(lambda: program.ini_value("フォルダ", f"カスタム{n}") == wanted,
