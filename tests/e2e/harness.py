@@ -44,14 +44,26 @@ OPENERS = ("xdg-open", "gio", "kde-open", "gnome-open", "exo-open")
 Open = namedtuple("Open", "kind target")
 
 
-def wait_for(predicate, timeout=10.0, step=0.1, what="condition"):
+# The budget of a wait that names none: what a loaded 2-core machine (Wine, the other tests
+# beside it) may take for a window, a menu or a process to come or go. A wait ends as soon as
+# its event has come, so a long budget costs nothing when all is well.
+BUDGET = 30.0
+
+
+def wait_for(predicate, timeout=BUDGET, step=0.1, what="condition", seen=None):
+    """Polls `predicate` until it gives a true value, which it returns. When `timeout` seconds
+    have passed first, fails naming `what` was awaited and what was seen last: `seen()` if
+    given, else the predicate's last value unless that says nothing (False, None, empty)."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise TimeoutError(f"timed out after {timeout:.0f} s waiting for {what}")
+            last = seen() if seen else value
+            told = f"; last seen: {last!r}" if seen or last not in (False, None, "", [], ()) \
+                else ""
+            raise TimeoutError(f"timed out after {timeout:.0f} s waiting for {what}{told}")
         time.sleep(step)
 
 

@@ -42,9 +42,7 @@ class OnDemandTest(E2ECase):
         time.sleep(0.1)
 
     def await_menu(self, before, name):
-        harness.wait_for(lambda: self.display.changed_pixels(
-            before, self.display.screenshot(self.scratch(name))) > MENU_PIXELS,
-            timeout=30, what=f"a menu ({name})")
+        self.await_screen(before, name, more_than=MENU_PIXELS, what=f"a menu ({name})")
         BUILD.focus_menu(self.display)
         return self.settle(name)
 
@@ -92,9 +90,8 @@ class OnDemandTest(E2ECase):
         # A click elsewhere closes a requested menu, as it closes the tray's.
         before, _ = self.requested_menu(program, SETTINGS, "on-demand-click-away")
         self.display.click(300, 500)
-        harness.wait_for(lambda: self.display.changed_pixels(
-            before, self.display.screenshot(self.scratch("click-away"))) < 500,
-            what="a click elsewhere to close the menu")
+        self.await_screen(before, "click-away", fewer_than=500,
+                          what="a click elsewhere to close the menu")
 
         # An entry chosen in a requested menu runs its command: Systemフォルダ opens.
         self.requested_menu(program, FOLDERS, "on-demand-choose")
