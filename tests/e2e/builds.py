@@ -24,8 +24,8 @@ class LinuxBuild:
     # the test home has no file-manager scripts folder for SendTo.
     greyed = frozenset({"ころぽん4", "ころぽん7"})
     picker_title = "フォルダをえらんでください"
-    # Qt's modal picker keeps the tray's clicks from the program while it is open.
-    tray_menu_during_picker = False
+    # The tray's click reaches the program while Qt's picker is open, and the menu comes.
+    tray_menu_during_picker = True
     # What the system lookups give: the build's own mapping.
     windows_folder = "/"
     system_folder = "/usr/bin"
