@@ -22,7 +22,8 @@ constexpr std::uint32_t kStartSliceMs = 10;
 struct Check {
   std::mutex mutex;
   std::condition_variable answered_changed;
-  bool started = false;  // the worker runs: from here on the prompt wait counts
+  bool detached = false;  // the worker's thread is detached: it may begin
+  bool started = false;   // the worker runs: from here on the prompt wait counts
   bool answered = false;
   bool folder = false;
   EventPump* waiter = nullptr;  // woken by the answer; cleared once nobody waits any more
@@ -34,10 +35,12 @@ FolderAnswer CheckFolder(FileSystem& files, EventPump& pump, const std::u16strin
                          std::uint32_t budget_ms) {
   auto check = std::make_shared<Check>();
   check->waiter = &pump;
+  std::thread worker;
   try {
-    std::thread([check, &files, path] {
+    worker = std::thread([check, &files, path] {
       {
-        const std::lock_guard<std::mutex> lock(check->mutex);
+        std::unique_lock<std::mutex> lock(check->mutex);
+        check->answered_changed.wait(lock, [&] { return check->detached; });
         check->started = true;
       }
       check->answered_changed.notify_all();
@@ -47,10 +50,20 @@ FolderAnswer CheckFolder(FileSystem& files, EventPump& pump, const std::u16strin
       check->folder = folder;
       check->answered_changed.notify_all();
       if (check->waiter != nullptr) check->waiter->Wake();
-    }).detach();
+    });
   } catch (const std::system_error&) {
     return FolderAnswer::NoAnswer;  // no thread to ask on: never ask on this one
   }
+  // A thread must not end before it is detached: the MinGW thread library then gives its
+  // record to the next new thread while the old one is still exiting, and that next thread
+  // never runs its work, or runs with none (seen once in a few hundred checks on a loaded
+  // machine). So the worker begins only once it is detached.
+  worker.detach();
+  {
+    const std::lock_guard<std::mutex> lock(check->mutex);
+    check->detached = true;
+  }
+  check->answered_changed.notify_all();
 
   std::unique_lock<std::mutex> lock(check->mutex);
   // On a loaded machine a new thread can take longer to run than a local folder takes to

@@ -34,6 +34,9 @@ bool HandOverMenuRequest(TrayMenu request, MenuChannel& channel, InstanceLock& l
   while (static_cast<std::uint32_t>(pump.NowMilliseconds() - start) < budget_ms) {
     pump.WaitForEvents(kRetryMs);
     if (channel.Send(request)) return true;
+    // The instance ended before it opened its channel (on a loaded machine a start can fail
+    // while it comes up): this start becomes the instance at once, as with none.
+    if (lock.Acquire()) return false;
   }
   return false;
 }

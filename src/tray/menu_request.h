@@ -26,9 +26,10 @@ inline constexpr std::uint32_t kHandOverBudgetMs = 10000;
 
 // What a start with a request does before anything else: hands the request to the running
 // instance (true: this process ends, having counted and written nothing), or claims the
-// instance lock so that this start becomes the instance and pops the menu itself (false).
-// False too when an instance holds the lock but never answers: the start then goes on as a
-// plain second start, which is refused as usual.
+// instance lock so that this start becomes the instance and pops the menu itself (false),
+// also when the instance that held it ends before it answers. False too when an instance
+// holds the lock but never answers: the start then goes on as a plain second start, which
+// is refused as usual.
 bool HandOverMenuRequest(TrayMenu request, MenuChannel& channel, InstanceLock& lock,
                          EventPump& pump, std::uint32_t budget_ms = kHandOverBudgetMs);
 

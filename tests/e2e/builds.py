@@ -24,6 +24,8 @@ class LinuxBuild:
     # the test home has no file-manager scripts folder for SendTo.
     greyed = frozenset({"ころぽん4", "ころぽん7"})
     picker_title = "フォルダをえらんでください"
+    # The tray's click reaches the program while Qt's picker is open, and the menu comes.
+    tray_menu_during_picker = True
     # What the system lookups give: the build's own mapping.
     windows_folder = "/"
     system_folder = "/usr/bin"
@@ -80,6 +82,8 @@ class WindowsBuild:
     separator = "\\"
     greyed = frozenset()
     picker_title = "フォルダーの参照"
+    # The shell's picker runs a loop of its own that still hands the tray's clicks on.
+    tray_menu_during_picker = True
     windows_folder = "C:\\windows"
     system_folder = "C:\\windows\\system32"
     folders_switch = "/folders"

@@ -31,8 +31,8 @@ FOLDER_BUTTON, SETTINGS_BUTTON = 3, 1
 # The settings keys of the three options, by entry.
 OPTION_KEYS = {"エクスプローラで開く": "エクスプローラ", "フルパスをコピー": "フルパスをコピー",
                "いつでもフォルダを開く": "いつでもフォルダを開く"}
-# A folder command shows the busy image for about a second; this is ample.
-BUSY_TIMEOUT = 10
+# A folder command shows the busy image for about a second; this is ample on a loaded machine.
+BUSY_TIMEOUT = 30
 # Pixels by which a picture of the icon must differ to be another image: the two images
 # differ in well over a hundred, a redraw of the same image in a few.
 ICON_CHANGE = 20
@@ -80,6 +80,21 @@ class E2ECase(unittest.TestCase):
             last = now
         return last
 
+    def await_screen(self, before, name, more_than=None, fewer_than=None, what="the screen",
+                     timeout=harness.BUDGET):
+        """Waits until a new screenshot differs from `before` in more than `more_than` pixels
+        (something came) or in fewer than `fewer_than` (it went); the screenshot. A budget
+        that runs out fails with the count of the last shot."""
+        counts = []
+
+        def check():
+            shot = self.display.screenshot(self.scratch(name))
+            counts.append(self.display.changed_pixels(before, shot))
+            done = counts[-1] > more_than if more_than is not None else counts[-1] < fewer_than
+            return shot if done else None
+        return harness.wait_for(check, timeout=timeout, what=what,
+                                seen=lambda: f"{counts[-1]} pixels changed")
+
     def popup(self, button):
         """Opens a menu from the tray icon; returns the screenshot taken before it.
 
@@ -90,9 +105,7 @@ class E2ECase(unittest.TestCase):
         self.display.park_pointer()
         before = self.settle("before-popup")
         self.display.click_icon(button)
-        harness.wait_for(
-            lambda: self.display.changed_pixels(before, self.display.screenshot(
-                self.scratch("popup"))) > 2000, timeout=10, what="a menu to appear")
+        self.await_screen(before, "popup", more_than=2000, what="a menu to appear")
         BUILD.focus_menu(self.display)
         self.settle("popup")
         return before
@@ -100,9 +113,7 @@ class E2ECase(unittest.TestCase):
     def close_menu(self, before):
         self.display.keys("Escape")
         self.display.park_pointer()
-        harness.wait_for(lambda: self.display.changed_pixels(
-            before, self.display.screenshot(self.scratch("after"))) < 500,
-            what="the menu to close")
+        self.await_screen(before, "after", fewer_than=500, what="the menu to close")
 
     def menu_shot(self, button, name):
         """Pops up a menu, saves a screenshot of it as `name` (and the menu alone as
@@ -192,7 +203,7 @@ class E2ECase(unittest.TestCase):
             return [harness.Open("explore", target), harness.Open("default", target)]
         return [harness.Open(kind, target)]
 
-    def assertOpens(self, program, expected, since=(), timeout=10):
+    def assertOpens(self, program, expected, since=(), timeout=harness.BUDGET):
         """The requests made since the snapshot `since` (an earlier program.opens()) are
         exactly `expected`, in any order."""
         def new():

@@ -5,7 +5,14 @@
 //                   logoff does
 //   drop <path>...  puts the files on the clipboard as CF_HDROP only, as a file manager's
 //                   copy does
+//   tooltips        writes the text of each visible tooltip window (a tray balloon is one),
+//                   in UTF-8, each followed by a NUL byte
 // Exit status 0 on success, 2 when the window is not there, 1 on any other failure.
+//
+// Copied as explorer.exe beside the program, it stands in for the file manager that Wine's
+// shell starts for a folder (the shell finds explorer.exe in the program's folder first): it
+// appends its arguments to explorer.log beside it, in UTF-8, each on a line of its own, after
+// a line "--", and ends.
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
@@ -19,6 +26,71 @@
 namespace {
 
 constexpr wchar_t kMainWindowClass[] = L"koropon-navi.main";
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                      nullptr, nullptr);
+  return out;
+}
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+  DWORD written = 0;
+  return bytes.empty() ||
+         (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+          written == bytes.size());
+}
+
+std::wstring OwnPath() {
+  std::wstring path(32768, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return path;
+}
+
+bool EndsWithNoCase(const std::wstring& text, const std::wstring& end) {
+  return text.size() >= end.size() &&
+         CompareStringOrdinal(text.c_str() + text.size() - end.size(), static_cast<int>(end.size()),
+                              end.c_str(), static_cast<int>(end.size()), TRUE) == CSTR_EQUAL;
+}
+
+int RecordOpen(int argc, wchar_t** argv) {
+  std::wstring log = OwnPath();
+  log.replace(log.size() - 4, 4, L".log");
+  const HANDLE file = CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  std::string lines = "--\n";
+  for (int i = 1; i < argc; ++i) lines += Utf8(argv[i]) + "\n";
+  const bool wrote = WriteAll(file, lines);
+  CloseHandle(file);
+  return wrote ? 0 : 1;
+}
+
+BOOL CALLBACK AddTooltipText(HWND window, LPARAM texts) {
+  wchar_t name[64] = {};
+  if (!IsWindowVisible(window) || GetClassNameW(window, name, 64) == 0 ||
+      CompareStringOrdinal(name, -1, L"tooltips_class32", -1, TRUE) != CSTR_EQUAL)
+    return TRUE;
+  // The tooltip answers WM_GETTEXT with the text it shows; GetWindowText would give the
+  // window's own title, which a tooltip has not got.
+  std::wstring text(4096, L'\0');
+  DWORD_PTR length = 0;
+  if (SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                          SMTO_ABORTIFHUNG, 5000, &length) == 0)
+    return TRUE;
+  text.resize(length);
+  *reinterpret_cast<std::string*>(texts) += Utf8(text) + '\0';
+  return TRUE;
+}
+
+int TooltipTexts() {
+  std::string texts;
+  EnumWindows(AddTooltipText, reinterpret_cast<LPARAM>(&texts));
+  return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), texts) ? 0 : 1;
+}
 
 int Drop(const std::vector<std::wstring>& paths) {
   std::wstring list;
@@ -43,9 +115,11 @@ int Drop(const std::vector<std::wstring>& paths) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (EndsWithNoCase(OwnPath(), L"\\explorer.exe")) return RecordOpen(argc, argv);
   if (argc < 2) return 1;
   const std::wstring command = argv[1];
   if (command == L"drop") return Drop(std::vector<std::wstring>(argv + 2, argv + argc));
+  if (command == L"tooltips") return TooltipTexts();
   const HWND window = FindWindowW(kMainWindowClass, nullptr);
   if (window == nullptr) return 2;
   if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;

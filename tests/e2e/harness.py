@@ -44,14 +44,26 @@ OPENERS = ("xdg-open", "gio", "kde-open", "gnome-open", "exo-open")
 Open = namedtuple("Open", "kind target")
 
 
-def wait_for(predicate, timeout=10.0, step=0.1, what="condition"):
+# The budget of a wait that names none: what a loaded 2-core machine (Wine, the other tests
+# beside it) may take for a window, a menu or a process to come or go. A wait ends as soon as
+# its event has come, so a long budget costs nothing when all is well.
+BUDGET = 30.0
+
+
+def wait_for(predicate, timeout=BUDGET, step=0.1, what="condition", seen=None):
+    """Polls `predicate` until it gives a true value, which it returns. When `timeout` seconds
+    have passed first, fails naming `what` was awaited and what was seen last: `seen()` if
+    given, else the predicate's last value unless that says nothing (False, None, empty)."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise TimeoutError(f"timed out after {timeout:.0f} s waiting for {what}")
+            last = seen() if seen else value
+            told = f"; last seen: {last!r}" if seen or last not in (False, None, "", [], ()) \
+                else ""
+            raise TimeoutError(f"timed out after {timeout:.0f} s waiting for {what}{told}")
         time.sleep(step)
 
 
@@ -481,6 +493,20 @@ class Program:
         if url.startswith("file://"):
             return urllib.parse.unquote(urllib.parse.urlparse(url).path)
         return url
+
+    def helper(self, *args, timeout=60):
+        """Runs the build's test helper (KOROPON_E2E_HELPER: e2e_helper_win32.cpp under Wine)
+        beside the program; its output. A status other than 0 fails with the helper's words."""
+        command = [os.environ["KOROPON_E2E_HELPER"], *args]
+        if self.build.wine:
+            command.insert(0, str(ROOT / "scripts" / "wine-run"))
+        # Without Wine's trace, which would go into the output.
+        env = dict(self.env, WINEDEBUG="-all")
+        done = subprocess.run(command, env=env, capture_output=True, timeout=timeout)
+        if done.returncode != 0:
+            raise AssertionError(f"the helper {list(args)} ended with {done.returncode}: "
+                                 f"{(done.stdout + done.stderr).decode('utf-8', 'replace')}")
+        return done.stdout
 
     # --- the process ---------------------------------------------------------------------
     def command(self):

@@ -28,6 +28,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 from collections import namedtuple
 from pathlib import Path
 
@@ -94,13 +95,33 @@ class Session:
         subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", str(path)], check=True)
 
     def spawn(self, name, args, env=None, log=None, how=None):
-        out = open(log or self.dir / f"{name}.log", "ab")
+        path = log or self.dir / f"{name}.log"
+        out = open(path, "ab")
         proc = subprocess.Popen(self.wrapper + list(args), env=env or self.env, cwd=self.dir,
                                 stdout=out, stderr=subprocess.STDOUT,
                                 stdin=subprocess.DEVNULL)
         out.close()
+        proc.log_path = path
         self.processes.append((name, proc, how))
         return proc
+
+    @staticmethod
+    def said(proc):
+        """The end of what a process of the session wrote."""
+        try:
+            text = Path(proc.log_path).read_bytes().decode("utf-8", "replace").strip()
+        except OSError:
+            return ""
+        return text[-600:]
+
+    def ended(self):
+        """What the processes of the session that have ended by themselves were and said."""
+        return [f"{name} ended with status {proc.poll()}: {self.said(proc)!r}"
+                for name, proc, _ in self.processes if proc.poll() is not None]
+
+    def forget(self, proc):
+        """Takes a process that has ended from the session's list, as if never started."""
+        self.processes = [entry for entry in self.processes if entry[1] is not proc]
 
     def end(self, proc):
         """Ends one process that must still be running (by its own way of ending, if it
@@ -108,7 +129,8 @@ class Session:
         name, how = next((n, h) for n, p, h in self.processes if p is proc)
         status = proc.poll()
         if status is not None:
-            self.problems.append(f"{name} had ended by itself with status {status}")
+            self.problems.append(f"{name} had ended by itself with status {status}: "
+                                 f"{self.said(proc)!r}")
         else:
             if how:
                 how()
@@ -265,6 +287,10 @@ def entries(node):
 
 
 # --- the hosts ------------------------------------------------------------------------------
+class HostEnded(RuntimeError):
+    """A host's process ended before the host came up."""
+
+
 class Host:
     """One tray host in its session. name: the row's name; sni: whether the program's icon
     becomes a status-notifier item (else an XEmbed icon); wayland: whether the program runs
@@ -305,7 +331,11 @@ class Host:
     def start(self):
         self._start()
         self.running = True
-        harness.wait_for(self.ready, timeout=60, what=f"{self.name} to be ready")
+        # A host that ends at its start fails at once, with what it said.
+        harness.wait_for(lambda: self.ready() or self.session.ended(), timeout=60,
+                         what=f"{self.name} to be ready")
+        if not self.ready():
+            raise HostEnded(f"{self.name} did not come up: {'; '.join(self.session.ended())}")
         return self
 
     def stop(self):
@@ -368,6 +398,18 @@ class Host:
 class TrayerHost(Host):
     name = "trayer"
     sni = False
+
+    def start(self):
+        # trayer now and then ends at its start on a busy machine (status 1, as the panel of
+        # harness.Display does); a fresh one then comes up. Each such end is told.
+        for attempt in range(1, 4):
+            try:
+                return super().start()
+            except HostEnded as e:
+                if attempt == 3 or self.proc.poll() is None:
+                    raise
+                print(f"\nhosts: {e}; trayer is started once more", file=sys.stderr)
+                self.session.forget(self.proc)
 
     def _start(self):
         self.proc = self.session.spawn("trayer", [

@@ -1,6 +1,7 @@
 """The settings menu's own commands as a user meets them: choosing a custom folder in the
 system's folder picker, cancelling it, the three option marks and their restore at the next
 start."""
+import sys
 import time
 import unittest
 
@@ -63,13 +64,27 @@ class CustomFoldersTest(E2ECase):
                 self.display.keys("Right")
                 settled()
 
+    # The picks made, and those whose keys had to be typed once more (told at the end).
+    picks = 0
+    retyped = 0
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.picks:
+            print(f"\npick: {cls.retyped} of {cls.picks} picks typed once more", file=sys.stderr)
+
     def pick(self, program, n, folder, name=None):
         self.pick_once(program, n, folder, name)
+        CustomFoldersTest.picks += 1
         # Wine's tree search now and then loses the letters typed while a crowded folder
         # opens on a loaded machine, and another folder is chosen: the keys are typed once
-        # more. What the program stores is still checked by the caller.
+        # more, and that is told. What the program stores is still checked by the caller.
         wanted = program.native(folder)
-        if BUILD.wine and program.ini_value("フォルダ", f"カスタム{n}") != wanted:
+        got = program.ini_value("フォルダ", f"カスタム{n}")
+        if BUILD.wine and got != wanted:
+            CustomFoldersTest.retyped += 1
+            print(f"\npick: カスタム{n} is {got!r} after the first try, not {wanted!r}: "
+                  "typed once more", file=sys.stderr)
             self.pick_once(program, n, folder)
             try:
                 harness.wait_for(lambda: program.ini_value("フォルダ", f"カスタム{n}") == wanted,
@@ -177,21 +192,57 @@ class CustomFoldersTest(E2ECase):
         self.assertOpens(program, [harness.Open("default", program.native(kept))], since)
 
     def test_second_picker_is_not_started(self):
+        """While the picker is open the tray may still offer its menu (the shell's picker) or
+        keep it away (Qt's modal picker), as the build says. Where it comes, picking another
+        custom folder there must not start a second picker nor write its key."""
         program = self.program().start()
+        self.display.park_pointer()
+        empty = self.settle("second-empty")
         window = self.open_picker(1)
-        # While the picker is open the tray may still offer its menu; picking another custom
-        # folder there must not start a second picker nor write its key.
         self.display.park_pointer()
         before = self.settle("second-before")
+        # The screen right of the picker, where the menu shows: the picker's tree, which
+        # loses the focus to a menu, is drawn otherwise then.
+        x, _, w, _ = self.display.geometry(window)
+        menu_area = (x + w, 0, self.display.width - x - w, self.display.height)
+        without_menu = harness.crop(before, menu_area, self.scratch("second-menu-before"))
+
+        def menu_shown():
+            now = harness.crop(self.display.screenshot(self.scratch("second-now")), menu_area,
+                               self.scratch("second-menu-now"))
+            return harness.changed_pixels(without_menu, now) > 2000
+
+        def menu_gone():
+            now = harness.crop(self.display.screenshot(self.scratch("second-now")), menu_area,
+                               self.scratch("second-menu-now"))
+            return harness.changed_pixels(without_menu, now) < 200
+
         self.display.click_icon(SETTINGS_BUTTON)
-        try:
-            harness.wait_for(lambda: self.display.changed_pixels(
-                before, self.display.screenshot(self.scratch("second-popup"))) > 2000,
-                timeout=3, what="a menu")
+        if BUILD.tray_menu_during_picker:
+            harness.wait_for(menu_shown, timeout=30,
+                             what="the settings menu while the picker is open")
+            BUILD.focus_menu(self.display)
+            self.shot("second-picker-menu")
             self.display.keys(*(["Down"] * self.downs(SETTINGS_MENU, "設定1")), "Return")
-            time.sleep(1)
-        except TimeoutError:
-            pass  # the picker keeps the menu away: nothing to pick
+            self.display.park_pointer()
+            harness.wait_for(menu_gone, timeout=30, what="the menu to close on the choice")
+            # The choice has run to its end once the tray answers again: the menu comes once
+            # more (commands run one after another on the program's one thread).
+            self.display.click_icon(SETTINGS_BUTTON)
+            harness.wait_for(menu_shown, timeout=30,
+                             what="the settings menu once more after the choice")
+            BUILD.focus_menu(self.display)
+            self.display.keys("Escape")
+            self.display.park_pointer()
+            harness.wait_for(menu_gone, timeout=30, what="the menu to close")
+        else:
+            # Nothing to await: the click must show nothing, for as long as a menu takes to
+            # come on a loaded machine.
+            try:
+                harness.wait_for(menu_shown, timeout=5, what="no menu")
+                self.fail("the settings menu came while the picker was open")
+            except TimeoutError:
+                pass
         self.shot("second-picker")
         self.assertEqual(len(self.display.visible_windows(PICKER_WINDOW)), 1)
         self.assertIsNone(program.ini_value("フォルダ", "カスタム2"))
@@ -206,6 +257,12 @@ class CustomFoldersTest(E2ECase):
         self.assertEqual(program.ini_value("フォルダ", "カスタム1"), "")
         self.assertIsNone(program.ini_value("フォルダ", "カスタム2"))
         self.assertTrue(program.alive())
+        # A click kept away from the program while the picker was open is not handled later
+        # either: once the picker has gone the screen is as it was before it came.
+        self.display.park_pointer()
+        self.settle("second-after")
+        self.assertLess(self.display.changed_pixels(empty, self.shot("second-picker-after")), 200,
+                        "the screen once the picker has gone is not as before it came")
 
     def test_option_marks_are_stored_and_restored(self):
         program = self.program().start()

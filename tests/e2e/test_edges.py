@@ -171,9 +171,21 @@ class BalloonTest(E2ECase):
         before = self.settle("before-balloon")
         self.folder_command(program, "ころぽん8")
         self.display.park_pointer()
-        harness.wait_for(lambda: self.display.changed_pixels(
-            before, self.display.screenshot(self.scratch("balloon"))) > 2000,
-            timeout=10, what="the balloon")
+        # The balloon is a tooltip window of Wine's tray; the helper reads the text it shows.
+        told = f"{NOT_FOUND}\n{gone}"
+        seen = []
+
+        def balloon():
+            texts = program.helper("tooltips").decode("utf-8").split("\0")[:-1]
+            seen.extend(t for t in texts if t not in seen)
+            return told in texts
+        try:
+            harness.wait_for(balloon, timeout=30, what="the balloon")
+        except TimeoutError as e:
+            raise AssertionError(f"{e}: no balloon said {told!r}; the tooltips said {seen}")
+        self.assertGreater(self.display.changed_pixels(
+            before, self.display.screenshot(self.scratch("balloon"))), 2000,
+            "the balloon's text is there but the screen shows no balloon")
         self.settle("balloon")
         self.shot("balloon-absent-folder")
         self.assertEqual(program.opens(), [])

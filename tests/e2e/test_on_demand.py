@@ -42,9 +42,7 @@ class OnDemandTest(E2ECase):
         time.sleep(0.1)
 
     def await_menu(self, before, name):
-        harness.wait_for(lambda: self.display.changed_pixels(
-            before, self.display.screenshot(self.scratch(name))) > MENU_PIXELS,
-            timeout=30, what=f"a menu ({name})")
+        self.await_screen(before, name, more_than=MENU_PIXELS, what=f"a menu ({name})")
         BUILD.focus_menu(self.display)
         return self.settle(name)
 
@@ -92,9 +90,8 @@ class OnDemandTest(E2ECase):
         # A click elsewhere closes a requested menu, as it closes the tray's.
         before, _ = self.requested_menu(program, SETTINGS, "on-demand-click-away")
         self.display.click(300, 500)
-        harness.wait_for(lambda: self.display.changed_pixels(
-            before, self.display.screenshot(self.scratch("click-away"))) < 500,
-            what="a click elsewhere to close the menu")
+        self.await_screen(before, "click-away", fewer_than=500,
+                          what="a click elsewhere to close the menu")
 
         # An entry chosen in a requested menu runs its command: Systemフォルダ opens.
         self.requested_menu(program, FOLDERS, "on-demand-choose")
@@ -113,13 +110,9 @@ class OnDemandTest(E2ECase):
         self.display.park_pointer()
         before = self.settle("ten-before")
         self.point_at_icon()
-        procs = [subprocess.Popen(harness.Program.command(program) + [FOLDERS], env=program.env,
-                                  cwd=program.dir, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
-                 for _ in range(10)]
-        self.addCleanup(lambda: [harness.end_process(p) for p in procs])
+        procs = self.ten_requests(program, FOLDERS)
         statuses = [p.wait(120) for p in procs]
-        self.assertEqual(statuses, [0] * 10)
+        self.assertEqual(statuses, [0] * 10, self.request_outputs(program, procs))
         shot = self.await_menu(before, "ten")
         self.shot("on-demand-ten")
         # One menu where the tray's is, and nothing else on the screen changed.
@@ -178,18 +171,32 @@ class OnDemandTest(E2ECase):
                 finally:
                     program.close()
 
+    def ten_requests(self, program, flag):
+        """Ten starts with `flag` at once; each one's output goes to a file of its own."""
+        procs = []
+        for i in range(10):
+            with open(program.dir / f"request-{i}.log", "wb") as out:
+                procs.append(subprocess.Popen(harness.Program.command(program) + [flag],
+                                              env=program.env, cwd=program.dir, stdout=out,
+                                              stderr=subprocess.STDOUT))
+        self.addCleanup(lambda: [harness.end_process(p) for p in procs])
+        return procs
+
+    def request_outputs(self, program, procs):
+        """Each request's status and the end of its output, for a failure's message."""
+        return "\n".join(f"request {i}: status {p.poll()}: " + (
+            program.dir / f"request-{i}.log").read_bytes().decode("utf-8", "replace")[-800:]
+            for i, p in enumerate(procs))
+
     def test_ten_requests_without_an_instance_start_it_once(self):
         program = self.program()
         self.display.park_pointer()
         before = self.settle("ten-starts-before")
-        procs = [subprocess.Popen(harness.Program.command(program) + [SETTINGS], env=program.env,
-                                  cwd=program.dir, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
-                 for _ in range(10)]
-        self.addCleanup(lambda: [harness.end_process(p) for p in procs])
+        procs = self.ten_requests(program, SETTINGS)
         harness.wait_for(lambda: sum(p.poll() is None for p in procs) <= 1, timeout=120,
                          what="nine requests to end")
-        self.assertEqual([p.poll() for p in procs if p.poll() is not None], [0] * 9)
+        self.assertEqual([p.poll() for p in procs if p.poll() is not None], [0] * 9,
+                         self.request_outputs(program, procs))
         size = self.started_menu(before, "on-demand-ten-starts")
         self.assertNoRefusal()
         self.assertEqual(len(self.display.tray_icons()), 1)

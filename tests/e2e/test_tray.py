@@ -24,13 +24,12 @@ class TrayTest(E2ECase):
                 before = self.popup(button)
                 self.shot(name)
                 self.display.keys("Escape")
-                harness.wait_for(lambda: self.display.changed_pixels(before, self.shot("after")) < 500,
-                                 what=f"Esc to close the {name}")
+                self.await_screen(before, "after", fewer_than=500, what=f"Esc to close the {name}")
         # A click elsewhere closes a menu too.
         before = self.popup(3)
         self.display.click(300, 500)
-        harness.wait_for(lambda: self.display.changed_pixels(before, self.shot("after")) < 500,
-                         what="a click elsewhere to close the menu")
+        self.await_screen(before, "after", fewer_than=500,
+                          what="a click elsewhere to close the menu")
 
         self.exit_program(program)
         harness.wait_for(lambda: not self.display.tray_icons(), what="the icon to go")
@@ -61,13 +60,17 @@ class TrayTest(E2ECase):
                  for _ in range(10)]
         self.addCleanup(lambda: [p.kill() for p in procs if p.poll() is None])
         harness.wait_for(lambda: self.display.tray_icons(), timeout=60, what="a tray icon")
+
         # Nine refusals: dismiss each message as it comes.
-        deadline = time.monotonic() + 90
-        while sum(p.poll() is None for p in procs) > 1 and time.monotonic() < deadline:
+        def nine_ended():
             for w in self.display.visible_windows("ころぽんナビ"):
                 self.display.dismiss_message(w, BUILD)
-            time.sleep(0.3)
+            return sum(p.poll() is None for p in procs) <= 1
+        harness.wait_for(nine_ended, timeout=120, step=0.3, what="nine refused starts to end",
+                         seen=lambda: f"{sum(p.poll() is None for p in procs)} still run")
         self.assertEqual(sum(p.poll() is None for p in procs), 1)
+        # A refused start ends as the exit command does.
+        self.assertEqual([p.returncode for p in procs if p.poll() is not None], [0] * 9)
         self.assertEqual(len(self.display.tray_icons()), 1)
         self.assertEqual(first.ini_value("データ", "起動回数"), "1")
 

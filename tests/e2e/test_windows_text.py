@@ -118,6 +118,10 @@ class WindowsTextTest(E2ECase):
         value = program.native(folder)
         self.assertGreater(len(value), 300)
         program.write_ini({"フォルダ": {"カスタム2": value}})
+        # Wine's shell hands a folder to explorer.exe, which it looks for in the program's
+        # folder first: the helper there records the path it is given, whole.
+        shutil.copy(os.environ["KOROPON_E2E_HELPER"], program.dir / "explorer.exe")
+        record = program.dir / "explorer.log"
         program.start()
         _, rect = self.menu_shot(FOLDER_BUTTON, "text-long-folder-menu")
         band = self.entry_band(FOLDER_BUTTON, FOLDER_MENU, "ころぽん9")
@@ -128,14 +132,16 @@ class WindowsTextTest(E2ECase):
         # shows the icon's place black for a moment, which the icon check would take for a
         # wrong image. What this test is about is the stored, shown and opened path.
         self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん9", settle=0)
-        # Wine's trace of the request shortens a long path, and Wine's explorer shows no
-        # window for one: what can be seen is one default open of the folder.
+        # Wine's trace of the request shortens a long path: it shows one default open of
+        # the folder, and the explorer's record the path the shell was given.
         opens = harness.wait_for(program.opens, what="the open request")
         self.assertEqual([o.kind for o in opens], ["default"])
-        self.assertTrue(value.startswith(opens[0].target), opens)
         # The explorer's start ends the request, and on a loaded machine it comes later.
         harness.wait_for(lambda: "trace:exec:SHELL_execute retval 33" in program.output(),
                          what="the request's success", timeout=30)
+        harness.wait_for(lambda: record.exists() and record.read_bytes().endswith(b"\n"),
+                         what="the explorer's record of its start")
+        self.assertEqual(record.read_text(encoding="utf-8").splitlines(), ["--", value])
         self.assertEqual(stored(program, "フォルダ", "カスタム2"), value)
 
     def test_shift_jis_file_gains_a_key_and_keeps_every_other_byte(self):

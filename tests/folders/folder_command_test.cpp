@@ -2,11 +2,15 @@
 // and the pause; only existing absolute directories reach the shell.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "fakes/recorded_log.h"
 #include "fakes/test_program.h"
+#include "folders/folder_check.h"
 #include "folders/folder_commands.h"
 
 namespace koropon {
@@ -329,6 +333,48 @@ TEST(FolderCheck, AFolderThatNeverAnswersCountsAsNotFoundAndTheMenusStayUsable) 
   };
   EXPECT_EQ(p.fakes.log.Matching({"tray.", "shell.", "pump.", "menus."}), expected);
   EXPECT_EQ(p.fakes.pump.now, 4000u);
+}
+
+// A pump on the real clock: a worker that never runs ends its check as no answer after the
+// budget, where the fake clock, which moves only in the pump's waits, would wait for ever.
+class RealTimePump : public EventPump {
+ public:
+  std::uint32_t NowMilliseconds() override {
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+  }
+  void WaitForEvents(std::uint32_t timeout_ms) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    woken_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return wakes_ > 0; });
+    wakes_ = 0;
+  }
+  void ProcessPending() override {}
+  void Wake() override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++wakes_;
+    woken_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  int wakes_ = 0;
+};
+
+// Each check's worker is a new thread that ends as soon as it has answered, often before
+// the check has let go of it; on a loaded machine one such thread in a few hundred once never
+// ran its work at all.
+TEST(FolderCheck, ManyChecksInARowEachGetTheirAnswer) {
+  testing::EventLog log;
+  testing::FakeFileSystem files(log);
+  files.directories = {u"C:\\Program"};
+  RealTimePump pump;
+  for (int i = 0; i < 1000; ++i) {
+    const std::u16string path = i % 2 == 0 ? u"C:\\Program" : u"C:\\Absent";
+    const FolderAnswer want = i % 2 == 0 ? FolderAnswer::Folder : FolderAnswer::NotFolder;
+    ASSERT_EQ(CheckFolder(files, pump, path), want) << "check " << i << " of 1000";
+  }
 }
 
 // Exit during the wait for a folder that never answers: nothing is said afterwards, and

@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import tarfile
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -37,6 +38,26 @@ def mount_overlays(base):
         subprocess.run(["mount", "-t", "overlay", "overlay", "-o",
                         f"lowerdir={folder},upperdir={upper},workdir={work}", folder],
                        check=True, capture_output=True)
+
+
+# Outside a private namespace (through sudo) the test shares dpkg's lock with the machine's
+# other programs (an upgrade, another checkout's setup), which may hold it for minutes; each
+# call waits this long for it, and the test's ten minutes hold two such waits besides the rest.
+LOCK_BUDGET = 240
+
+
+def dpkg(*args):
+    """Runs dpkg as root; while another program holds dpkg's lock, waits for it (dpkg then
+    changes nothing and says so), at most LOCK_BUDGET seconds."""
+    deadline = time.monotonic() + LOCK_BUDGET
+    while True:
+        done = subprocess.run([*ROOT, "dpkg", *args], capture_output=True, text=True)
+        if done.returncode == 0 or "locked by another process" not in done.stderr:
+            return done
+        if time.monotonic() > deadline:
+            raise AssertionError(f"dpkg's lock was still held after {LOCK_BUDGET} s: "
+                                 f"{done.stderr.strip()}")
+        time.sleep(1)
 
 
 def dpkg_status():
@@ -101,12 +122,11 @@ class Package(unittest.TestCase):
         if not not_installed(dpkg_status()):
             self.skipTest(f"{PACKAGE} is already known to dpkg here ({dpkg_status()}); "
                           "the test will not touch it")
-        self.addCleanup(subprocess.run, [*ROOT, "dpkg", "--purge", PACKAGE], capture_output=True)
+        self.addCleanup(dpkg, "--purge", PACKAGE)
         folders = {"/" + str(Path(f).parent) for f in ic.expected_files("/usr")}
         folders |= {str(parent) for f in list(folders) for parent in Path(f).parents}
         made = sorted(f for f in folders if not os.path.lexists(f))
-        install = subprocess.run([*ROOT, "dpkg", "-i", str(self.deb)], capture_output=True,
-                                 text=True)
+        install = dpkg("-i", str(self.deb))
         self.assertEqual(install.returncode, 0, install.stdout + install.stderr)
         self.assertEqual(dpkg_status(), "install ok installed")
 
@@ -129,7 +149,7 @@ class Package(unittest.TestCase):
         self.assertEqual(self.our_folders_content(), ours_before,
                          "the program wrote into the installed folders")
 
-        remove = subprocess.run([*ROOT, "dpkg", "-r", PACKAGE], capture_output=True, text=True)
+        remove = dpkg("-r", PACKAGE)
         self.assertEqual(remove.returncode, 0, remove.stdout + remove.stderr)
         # No configuration files, so removal leaves nothing for a purge either.
         self.assertTrue(not_installed(dpkg_status()), dpkg_status())

@@ -2,16 +2,20 @@
 #include "settings/file_profile.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,39 @@ using testing::TempFiles;
 using testing::WriteBytes;
 
 std::u16string U16(const fs::path& path) { return FromUtf8(path.string()); }
+
+constexpr uid_t kUser = 65534;  // nobody: a normal user for a test run as root
+constexpr gid_t kUserGroup = 65534;
+
+// Runs `work` as a normal user, for whom a file's mode holds (root reads and writes whatever
+// it says): in this process when it is one; as root in a child that becomes `nobody`, after
+// `owned` has been given to that user. Nothing when the child could not run it.
+std::optional<int> AsNormalUser(const std::vector<fs::path>& owned,
+                                const std::function<int()>& work) {
+  if (geteuid() != 0) return work();
+  for (const fs::path& path : owned)
+    if (chown(path.c_str(), kUser, kUserGroup) != 0) return std::nullopt;
+  int ends[2];
+  if (pipe(ends) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    if (setgroups(0, nullptr) != 0 || setresgid(kUserGroup, kUserGroup, kUserGroup) != 0 ||
+        setresuid(kUser, kUser, kUser) != 0)
+      _exit(77);
+    const int result = work();
+    _exit(write(ends[1], &result, sizeof result) == sizeof result ? 0 : 3);
+  }
+  close(ends[1]);
+  int result = 0;
+  const bool got = child > 0 && read(ends[0], &result, sizeof result) == sizeof result;
+  close(ends[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0 || !got)
+    return std::nullopt;
+  return result;
+}
 
 class FileProfileTest : public ::testing::Test {
  protected:
@@ -257,7 +294,6 @@ TEST_F(FileProfileTest, ADirectoryInThePlaceOfTheFile) {
 }
 
 TEST_F(FileProfileTest, ReadOnlyOrUnreadableFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files; see ReadOnlyFileSystem";
   const struct {
     fs::perms mode;
     std::int16_t reads;  // what the writer returns: the old value, or nothing when unreadable
@@ -265,21 +301,27 @@ TEST_F(FileProfileTest, ReadOnlyOrUnreadableFile) {
   for (const auto& row : rows) {
     WriteBytes(File(), "[データ]\n起動回数=41\n");
     fs::permissions(File(), row.mode);
-    const std::int16_t result =
-        store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni);
+    const std::optional<int> result = AsNormalUser({dir_.path(), File()}, [&] {
+      return store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni);
+    });
     fs::permissions(File(), fs::perms(0644));
-    EXPECT_EQ(result, row.reads) << static_cast<int>(row.mode);
+    ASSERT_TRUE(result) << "the write as a normal user did not run";
+    EXPECT_EQ(*result, row.reads) << static_cast<int>(row.mode);
     EXPECT_EQ(ReadBytes(File()), "[データ]\n起動回数=41\n") << static_cast<int>(row.mode);
     EXPECT_TRUE(TempFiles(dir_.path()).empty()) << static_cast<int>(row.mode);
   }
 }
 
 TEST_F(FileProfileTest, DirectoryThatCannotBeWritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere; see ReadOnlyFileSystem";
   WriteBytes(File(), "[データ]\n起動回数=41\n");
   fs::permissions(dir_.path(), fs::perms(0555));
-  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni), 41);
+  const std::optional<int> result = AsNormalUser({dir_.path(), File()}, [&] {
+    return store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni);
+  });
   fs::permissions(dir_.path(), fs::perms(0755));
+  ASSERT_TRUE(result) << "the write as a normal user did not run";
+  EXPECT_EQ(*result, 41);
+  EXPECT_EQ(ReadBytes(File()), "[データ]\n起動回数=41\n");
   EXPECT_TRUE(TempFiles(dir_.path()).empty());
 }
 

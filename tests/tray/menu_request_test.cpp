@@ -25,11 +25,15 @@ class FakeMenuChannel : public MenuChannel {
   bool Send(TrayMenu request) override {
     ++attempts;
     log_.Add("channel.send", request == TrayMenu::Folder ? u"folders" : u"settings");
+    if (lock_to_free != nullptr && attempts == frees_lock_at) lock_to_free->available = true;
     return answers_from != 0 && attempts >= answers_from;
   }
 
   int answers_from = 0;
   int attempts = 0;
+  // The instance ends at this attempt and its lock comes free.
+  FakeInstanceLock* lock_to_free = nullptr;
+  int frees_lock_at = 0;
 
  private:
   EventLog& log_;
@@ -43,13 +47,18 @@ TEST(HandOverMenuRequest, RunningStartingOrNoInstance) {
     bool handed_over;
     int attempts;
     std::uint32_t waited_ms;
+    int acquires;
+    int lock_free_from = 0;  // the instance ends at this attempt
   };
+  const int tries = static_cast<int>(kHandOverBudgetMs / 100 + 1);
   const Row rows[] = {
-      {"a running instance takes it at once, the lock untouched", 1, false, true, 1, 0},
-      {"no instance: this start claims the lock and becomes it", 0, true, false, 1, 0},
-      {"an instance still starting answers on the fourth try", 4, false, true, 4, 300},
-      {"an instance that never answers: a plain second start", 0, false, false,
-       static_cast<int>(kHandOverBudgetMs / 100 + 1), kHandOverBudgetMs},
+      {"a running instance takes it at once, the lock untouched", 1, false, true, 1, 0, 0},
+      {"no instance: this start claims the lock and becomes it", 0, true, false, 1, 0, 1},
+      {"an instance still starting answers on the fourth try", 4, false, true, 4, 300, 3},
+      {"an instance that ends while starting: this start becomes it", 0, false, false, 3, 200,
+       3, 3},
+      {"an instance that never answers: a plain second start", 0, false, false, tries,
+       kHandOverBudgetMs, tries},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -58,11 +67,13 @@ TEST(HandOverMenuRequest, RunningStartingOrNoInstance) {
     channel.answers_from = row.answers_from;
     FakeInstanceLock lock(log);
     lock.available = row.lock_free;
+    channel.lock_to_free = &lock;
+    channel.frees_lock_at = row.lock_free_from;
     FakeEventPump pump(log);
     EXPECT_EQ(HandOverMenuRequest(TrayMenu::Settings, channel, lock, pump), row.handed_over);
     EXPECT_EQ(channel.attempts, row.attempts);
     EXPECT_EQ(pump.now, row.waited_ms);
-    EXPECT_EQ(log.Count("instance.acquire"), row.answers_from == 1 ? 0 : 1);
+    EXPECT_EQ(log.Count("instance.acquire"), row.acquires);
     EXPECT_EQ(log.Count("pump.pending"), 0);
   }
 }

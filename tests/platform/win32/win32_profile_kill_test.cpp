@@ -81,8 +81,18 @@ TEST(Win32ProfileKill, EveryKillLeavesOneStateOfTheFile) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     std::wstring line(command.begin(), command.end());
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process));
+    // Under Wine on a loaded machine a start failed once (the error was not kept): each
+    // failure is told with its error, and a writer that cannot be started in three tries
+    // fails the test.
+    bool created = false;
+    for (int attempt = 1; attempt <= 3 && !created; ++attempt) {
+      created = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process) != FALSE;
+      if (!created)
+        std::printf("kill %d: the writer's start %d failed with error %lu\n", kill, attempt,
+                    GetLastError());
+    }
+    ASSERT_TRUE(created) << "kill " << kill << ": the writer could not be started";
     ASSERT_EQ(WaitForSingleObject(started, 30000), WAIT_OBJECT_0) << "kill " << kill;
     Sleep(moment(random));
     ASSERT_TRUE(TerminateProcess(process.hProcess, 9));
@@ -109,6 +119,8 @@ TEST(Win32ProfileKill, EveryKillLeavesOneStateOfTheFile) {
   EXPECT_EQ(profile.ReadString(u"フォルダ", u"カスタム1", file), u"C:\\한국어 폴더");
   std::printf("%d of %d kills came in the middle of a write (a copy was left)\n", cut_copies,
               kKills);
+  // The writer writes without a pause: kills that never come inside a write test nothing.
+  EXPECT_GT(cut_copies, 0) << "no kill of " << kKills << " came in the middle of a write";
 }
 
 }  // namespace
