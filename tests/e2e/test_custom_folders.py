@@ -110,7 +110,6 @@ class CustomFoldersTest(E2ECase):
         self.display.keys("Escape")
         harness.wait_for(lambda: window not in self.display.visible_windows(PICKER_WINDOW),
                          timeout=15, what="the picker to close")
-        time.sleep(0.3)
 
     # --- pictures of the menus -----------------------------------------------------------
     def menu_rows(self, before, after, rect, name):
@@ -177,15 +176,18 @@ class CustomFoldersTest(E2ECase):
 
         # A folder never set: its key comes into being, empty; the captions stay unset.
         self.cancel_picker(1)
-        self.assertEqual(program.ini_value("フォルダ", "カスタム1"), "")
+        # The write follows the picker's close on the program's own time.
+        harness.wait_for(lambda: program.ini_value("フォルダ", "カスタム1") == "",
+                         what="カスタム1= written after the cancel",
+                         seen=lambda: program.ini_value("フォルダ", "カスタム1"))
         self.assertIn("カスタム1=".encode(program.encoding), program.ini.read_bytes())
         # A folder that is set: its value is written back unchanged, the file stays as it was.
         file_before = program.ini.read_bytes()
         self.cancel_picker(2)
+        # The menu comes only once the program's one thread has ended the cancel's write.
+        settings_after, _ = self.menu_shot(SETTINGS_BUTTON, "cancel-after-settings-menu")
         self.assertEqual(program.ini.read_bytes(), file_before)
         self.assertEqual(program.ini_value("フォルダ", "カスタム2"), program.native(kept))
-
-        settings_after, _ = self.menu_shot(SETTINGS_BUTTON, "cancel-after-settings-menu")
         self.assertSameMenu(settings_before, settings_after, rect, "the captions changed on cancel")
         since = program.opens()
         self.folder_command(program, "ころぽん9")
