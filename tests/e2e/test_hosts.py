@@ -447,32 +447,36 @@ class HostTest(HostCase):
                          what="the launch counted in the settings file")
         ini = program.ini.read_bytes()
         # Every button the host passes on: a double click of each, the two clicks 150 and
-        # 400 ms apart, and a press on the icon while the menu of the first press is open.
-        for button in (1, 2, 3):
-            for gap in (150, 400, None):
-                with self.subTest(button=button, double_click_ms=gap):
-                    host.display.park_pointer()
-                    before = self.settled(host, f"second-{button}-{gap}-before")
-                    if gap is None:
-                        self.press_icon(host, pointer, button, 1)
-                        # Every button opens a menu on these hosts: the program's
-                        # settings menu, or the host's drawing of the exported menu.
-                        harness.wait_for(lambda: harness.changed_pixels(
-                            before, self.shot(host, "first-now")) > MENU_CHANGE,
-                            what=f"a menu after button {button}")
-                        self.settled(host, f"second-{button}-open")
-                        host.display.run("xdotool", "click", str(button))
-                    else:
-                        self.press_icon(host, pointer, button, 2, gap)
-                    shot = self.settled(host, f"second-{button}-{gap}")
-                    if harness.changed_pixels(before, shot) > MENU_CHANGE:
-                        # What the presses leave open: a menu clear of the pointer all the same.
-                        self.assertClearOfPointer(before, shot, pointer)
-                        self.close_menu(host, before)
-                    self.assertTrue(program.alive(), f"the program ended: {program.output()}")
-                    self.assertEqual(program.ini.read_bytes(), ini, "the settings file")
-                    self.assertEqual(program.opens(), [])
-                    self.assertEqual(host.display.visible_windows("ばーじょん"), [])
+        # 400 ms apart; a second press of each on the icon while the first press's menu is
+        # open (every button opens one on these hosts: the program's settings menu or the
+        # host's drawing of the exported menu), and of the other buttons while the settings
+        # menu is open.
+        presses = [(button, button, gap) for button in (1, 2, 3) for gap in (150, 400, None)]
+        presses += [(host.settings_button, button, None) for button in (1, 2, 3)
+                    if button != host.settings_button]
+        for first, second, gap in presses:
+            with self.subTest(first=first, second=second, double_click_ms=gap):
+                name = f"second-{first}-{second}-{gap}"
+                host.display.park_pointer()
+                before = self.settled(host, f"{name}-before")
+                if gap is None:
+                    self.press_icon(host, pointer, first, 1)
+                    harness.wait_for(lambda: harness.changed_pixels(
+                        before, self.shot(host, "first-now")) > MENU_CHANGE,
+                        what=f"a menu after button {first}")
+                    self.settled(host, f"{name}-open")
+                    host.display.run("xdotool", "click", str(second))
+                else:
+                    self.press_icon(host, pointer, first, 2, gap)
+                shot = self.settled(host, name)
+                if harness.changed_pixels(before, shot) > MENU_CHANGE:
+                    # What the presses leave open: a menu clear of the pointer all the same.
+                    self.assertClearOfPointer(before, shot, pointer)
+                    self.close_menu(host, before)
+                self.assertTrue(program.alive(), f"the program ended: {program.output()}")
+                self.assertEqual(program.ini.read_bytes(), ini, "the settings file")
+                self.assertEqual(program.opens(), [])
+                self.assertEqual(host.display.visible_windows("ばーじょん"), [])
         # 終了 in the settings menu the host's click pops.
         before, menu = self.popup(host, host.settings_button, "second-exit")
         self.choose_in_menu(host, before, menu, SETTINGS_TABLE, "終了")
