@@ -419,7 +419,7 @@ class HostTest(HostCase):
         press on the icon while that menu is open runs no entry."""
         host = self.start_host(cls)
         program = self.start_program(host)
-        item = self.docked(host, program)
+        self.docked(host, program)
         x, y, w, h = host.settled_icon_rect()
         pointer = (x + w // 2, y + h // 2)
         at_bottom = pointer[1] > host.display.height // 2
