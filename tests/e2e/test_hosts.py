@@ -413,6 +413,90 @@ class HostTest(HostCase):
         self.exit_program(host, program, item)
 
 
+    def check_second_press(self, cls):
+        """A desktop's own panel, Plasma's at the bottom and GNOME's top bar: the settings
+        menu the program pops at the icon opens clear of the pointer, and a double click or a
+        press on the icon while that menu is open runs no entry."""
+        host = self.start_host(cls)
+        program = self.start_program(host)
+        self.docked(host, program)
+        x, y, w, h = host.settled_icon_rect()
+        pointer = (x + w // 2, y + h // 2)
+        at_bottom = pointer[1] > host.display.height // 2
+        # What pops the settings menu: Plasma's left click (Activate), GNOME's middle click
+        # (SecondaryActivate) and double click (Activate).
+        pops = [(host.settings_button, 1)] + [(1, 2)] * host.double_click_settings
+        for button, clicks in pops:
+            with self.subTest(button=button, clicks=clicks):
+                host.display.park_pointer()
+                before = self.settled(host, f"clear-{button}x{clicks}-before")
+                self.press_icon(host, pointer, button, clicks)
+                harness.wait_for(lambda: harness.changed_pixels(
+                    before, self.shot(host, "clear-now")) > MENU_CHANGE,
+                    what=f"the settings menu after {clicks} x button {button}")
+                shot = self.settled(host, f"clear-{button}x{clicks}")
+                box = self.assertClearOfPointer(before, shot, pointer)
+                harness.crop(shot, box, harness.artifacts_dir(BUILD) / "hosts" /
+                             f"{host.name}-clear-{button}x{clicks}-menu.png")
+                if at_bottom:
+                    self.assertLessEqual(box[1] + box[3], pointer[1], f"not above: {shot}")
+                else:
+                    self.assertGreater(box[1], pointer[1], f"not below: {shot}")
+                self.close_menu(host, before)
+        harness.wait_for(lambda: program.ini_value("データ", "起動回数") == "1",
+                         what="the launch counted in the settings file")
+        ini = program.ini.read_bytes()
+        # Every button the host passes on: a double click of each, the two clicks 150 and
+        # 400 ms apart; a second press of each on the icon while the first press's menu is
+        # open (every button opens one on these hosts: the program's settings menu or the
+        # host's drawing of the exported menu), and of the other buttons while the settings
+        # menu is open.
+        presses = [(button, button, gap) for button in (1, 2, 3) for gap in (150, 400, None)]
+        presses += [(host.settings_button, button, None) for button in (1, 2, 3)
+                    if button != host.settings_button]
+        for first, second, gap in presses:
+            with self.subTest(first=first, second=second, double_click_ms=gap):
+                name = f"second-{first}-{second}-{gap}"
+                host.display.park_pointer()
+                before = self.settled(host, f"{name}-before")
+                if gap is None:
+                    self.press_icon(host, pointer, first, 1)
+                    harness.wait_for(lambda: harness.changed_pixels(
+                        before, self.shot(host, "first-now")) > MENU_CHANGE,
+                        what=f"a menu after button {first}")
+                    self.settled(host, f"{name}-open")
+                    host.display.run("xdotool", "click", str(second))
+                else:
+                    self.press_icon(host, pointer, first, 2, gap)
+                shot = self.settled(host, name)
+                if harness.changed_pixels(before, shot) > MENU_CHANGE:
+                    # What the presses leave open: a menu clear of the pointer all the same.
+                    self.assertClearOfPointer(before, shot, pointer)
+                    self.close_menu(host, before)
+                self.assertTrue(program.alive(), f"the program ended: {program.output()}")
+                self.assertEqual(program.ini.read_bytes(), ini, "the settings file")
+                self.assertEqual(program.opens(), [])
+                self.assertEqual(host.display.visible_windows("ばーじょん"), [])
+        # 終了 in the settings menu the host's click pops.
+        before, menu = self.popup(host, host.settings_button, "second-exit")
+        self.choose_in_menu(host, before, menu, SETTINGS_TABLE, "終了")
+        self.assertEqual(program.wait_exit(30), 0, program.output())
+
+    def press_icon(self, host, pointer, button, clicks, gap=150):
+        host.display.run("xdotool", "mousemove", str(pointer[0]), str(pointer[1]))
+        time.sleep(0.15)
+        host.display.run("xdotool", "click", "--repeat", str(clicks), "--delay", str(gap),
+                         str(button))
+
+    def assertClearOfPointer(self, before, shot, pointer):
+        """The menu in `shot` (the largest patch that differs from `before`) leaves the
+        pointer outside it; returns its rectangle."""
+        mx, my, mw, mh = box = menu_box(before, shot)
+        self.assertFalse(mx <= pointer[0] < mx + mw and my <= pointer[1] < my + mh,
+                         f"a menu at {box} covers the pointer at {pointer} (see {shot})")
+        return box
+
+
 class WaylandTest(HostCase):
     """A Wayland session, the program without the focus, which a tray program never has."""
 
@@ -544,7 +628,8 @@ ROWS = [("menus", lambda cls: lambda self: self.check_menus(cls), hosts.HOSTS),
          (hosts.TrayerHost, hosts.GtkSniTrayHost)),
         ("restart", lambda cls: lambda self: self.check_restart(cls), hosts.HOSTS),
         ("picker_caption", lambda cls: lambda self: self.check_picker_caption(cls),
-         (hosts.GtkSniTrayHost, hosts.XfcePanelHost))]
+         (hosts.GtkSniTrayHost, hosts.XfcePanelHost)),
+        ("second_press", lambda cls: lambda self: self.check_second_press(cls), hosts.DESKTOPS)]
 # swaybar: the menus row, the one that a host drawing no menu changes; menus on demand on
 # Wayland.
 ROWS += [("menus", ROWS[0][1], (hosts.SwaybarHost,)),
