@@ -129,23 +129,40 @@ class E2ECase(unittest.TestCase):
         return sum(1 for e in menu[:menu.index(entry) + 1] if e not in GREYED)
 
     def choose(self, button, menu, entry, name=None, settle=0.5):
-        """Pops up a menu and picks `entry` with the keyboard (Down from the top)."""
-        self.popup(button)
+        """Pops up a menu and picks `entry` with the keyboard (Down from the top); returns the
+        screenshot taken before the menu came."""
+        before = self.popup(button)
         if name:
             self.shot(name)
         self.display.keys(*(["Down"] * self.downs(menu, entry)), "Return")
         time.sleep(settle)
+        return before
+
+    def toggle(self, button, menu, entry):
+        """Picks a menu entry that opens nothing and waits for its menu to have closed."""
+        before = self.choose(button, menu, entry, settle=0)
+        self.display.park_pointer()
+        self.await_screen(before, "toggled", fewer_than=500,
+                          what=f"the menu to close after {entry}")
 
     def entry_band(self, button, menu, entry):
         """The rows (y0, y1) of an entry in its menu, found by highlighting it."""
         before = self.popup(button)
         plain = self.display.screenshot(self.scratch("band-plain"))
         self.display.keys(*(["Down"] * self.downs(menu, entry)))
-        time.sleep(0.3)
-        lit = self.display.screenshot(self.scratch("band-lit"))
-        rows = harness.changed_rows(plain, lit)
-        self.close_menu(before)
-        self.assertTrue(rows, f"highlighting {entry} changed nothing")
+        # The highlight walks down the menu as the keys are handled: the band is the one it
+        # shows in two shots in a row.
+        shots = [None]
+
+        def band():
+            rows = harness.changed_rows(plain, self.display.screenshot(self.scratch("band-lit")))
+            last, shots[0] = shots[0], rows
+            return rows if rows and rows == last else None
+        try:
+            rows = harness.wait_for(band, what=f"{entry} to be highlighted",
+                                    seen=lambda: f"changed rows {shots[0]}")
+        finally:
+            self.close_menu(before)
         return min(rows), max(rows)
 
     def exit_program(self, program):

@@ -255,13 +255,13 @@ class Display:
     # --- input ---------------------------------------------------------------------------
     def click(self, x, y, button=1):
         self.run("xdotool", "mousemove", str(x), str(y))
-        time.sleep(0.15)
+        time.sleep(0.15)  # the gesture's own timing: a hand rests before it presses
         self.run("xdotool", "click", str(button))
 
     def park_pointer(self):
         """Moves the pointer to the bottom left corner, away from the icon and the menus."""
         self.run("xdotool", "mousemove", "2", str(self.height - 10))
-        time.sleep(0.1)
+        time.sleep(0.1)  # the gesture's own timing: pointer pacing, as a hand moves
 
     def click_icon(self, button, index=0):
         x, y, w, h = wait_for(lambda: self.tray_icons(), what="a tray icon")[index]
@@ -270,7 +270,7 @@ class Display:
     def keys(self, *keys, delay=0.08):
         for key in keys:
             self.run("xdotool", "key", key)
-            time.sleep(delay)
+            time.sleep(delay)  # the gesture's own timing: key pacing, as a typist has
 
     def type_text(self, text):
         """Types text into the focused window, Japanese included.

@@ -358,14 +358,15 @@ class AboutTest(E2ECase):
                     self.display.run("xdotool", "mousemove", str(about.frame[0] - 30), str(y))
                 else:
                     about.point(where)
-                if n == 0:
-                    time.sleep(0.3)
-                    about.save("about-hover")
                 if want == "hover" and where in (NOTICE, "outside"):
-                    time.sleep(0.5)  # nothing is to change: give it the time to
+                    # Nothing is to change, and no later event shows that the move was
+                    # handled: a short window, then the look must still be the same.
+                    time.sleep(0.5)
                     self.assertEqual(look("kept"), want)
                 else:
                     wait_look(want, f"the {want} colours {why}")
+                if n == 0:
+                    about.save("about-hover")
 
     def test_enter_and_esc_close_the_window(self):
         program = self.program().start()

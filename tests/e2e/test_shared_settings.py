@@ -31,7 +31,7 @@ class SharedSettingsTest(E2ECase):
                      str(program.ini), mode, str(stop), str(report), LAST_SECTION])
                 self.addCleanup(harness.end_process, editor)
                 for _ in range(TOGGLES):
-                    self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "フルパスをコピー", settle=0.3)
+                    self.toggle(SETTINGS_BUTTON, SETTINGS_MENU, "フルパスをコピー")
                 stop.touch()
                 self.assertEqual(editor.wait(30), 0, "the editor stand-in failed")
                 result = json.loads(report.read_text())
@@ -52,7 +52,7 @@ class SharedSettingsTest(E2ECase):
                 self.assertLess(refused, TOGGLES, "no toggle was stored while the editor saved")
                 before = program.ini_value("フォルダ", "フルパスをコピー")
                 for _ in range(2):
-                    self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "フルパスをコピー", settle=0.3)
+                    self.toggle(SETTINGS_BUTTON, SETTINGS_MENU, "フルパスをコピー")
                     try:
                         harness.wait_for(lambda: program.ini_value("フォルダ", "フルパスをコピー")
                                          != before, what="the toggle after the editor")
