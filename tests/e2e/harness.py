@@ -99,6 +99,9 @@ def changed_pixels(before, after):
     """How many pixels differ between two pictures of the same size."""
     out = subprocess.run(["compare", "-metric", "AE", str(before), str(after), "null:"],
                          capture_output=True, text=True)
+    # compare ends with 0 (alike) or 1 (different) and prints the count; 2 is its error.
+    if out.returncode not in (0, 1):
+        raise AssertionError(f"compare of {before} and {after} failed: {out.stderr.strip()}")
     return int(float(out.stderr.split()[0]))
 
 
