@@ -111,9 +111,22 @@ class E2ECase(unittest.TestCase):
         return before
 
     def close_menu(self, before):
-        self.display.keys("Escape")
-        self.display.park_pointer()
-        self.await_screen(before, "after", fewer_than=500, what="the menu to close")
+        """Closes the open menu with Escape. On a loaded machine a menu may take the keys only
+        after the key has come (Wine's menu loop starts late): while it stays open, it is
+        given the keys and the key is sent again, within one budget."""
+        deadline = time.monotonic() + harness.BUDGET
+        while True:
+            self.display.keys("Escape")
+            self.display.park_pointer()
+            left = deadline - time.monotonic()
+            try:
+                self.await_screen(before, "after", fewer_than=500, what="the menu to close",
+                                  timeout=max(0.0, min(5.0, left)))
+                return
+            except TimeoutError:
+                if left <= 5.0:
+                    raise
+            BUILD.focus_menu(self.display)
 
     def menu_shot(self, button, name):
         """Pops up a menu, saves a screenshot of it as `name` (and the menu alone as

@@ -152,13 +152,25 @@ class HostCase(unittest.TestCase):
         return before, self.settled(host, name)
 
     def close_menu(self, host, before):
-        if host.menu_keys:
-            host.display.keys("Escape")
-            host.display.park_pointer()
-        else:
-            host.display.click(300, 500)
-        harness.wait_for(lambda: harness.changed_pixels(before, self.shot(host, "closing"))
-                         < MENU_CHANGE // 4, what="the menu to close")
+        """Closes the open menu with Escape (or a click elsewhere where menus take no keys).
+        On a loaded machine a menu may take the keys only after the key has come: while it
+        stays open, the key or click is given again, within one budget."""
+        deadline = time.monotonic() + harness.BUDGET
+        while True:
+            if host.menu_keys:
+                host.display.keys("Escape")
+                host.display.park_pointer()
+            else:
+                host.display.click(300, 500)
+            left = deadline - time.monotonic()
+            try:
+                harness.wait_for(lambda: harness.changed_pixels(before, self.shot(host, "closing"))
+                                 < MENU_CHANGE // 4, timeout=max(0.0, min(5.0, left)),
+                                 what="the menu to close")
+                return
+            except TimeoutError:
+                if left <= 5.0:
+                    raise
 
     def choose_in_menu(self, host, before, menu, table, caption, left_of=None, keys=None):
         """Picks an entry of a drawn menu: with the keyboard (Down from the top), or on
