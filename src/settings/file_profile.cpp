@@ -125,6 +125,8 @@ std::u16string FileProfile::ReadString(const std::u16string& section, const std:
     const std::optional<Stamp> stamp = StampOf(file);
     copy_.reset();
     if (!stamp) return {};
+    // A file seen with text is never taken as emptied by its owner on a glance.
+    if (stamp->size > 0) seen_size_[file] = stamp->size;
     copy = &copy_.emplace(Copy{file, *stamp, Settled(*stamp), {}});
   }
   const std::string name = ToUtf8(section);
@@ -258,6 +260,11 @@ bool FileProfile::WriteString(const std::u16string& section, const std::u16strin
       temps_.Discard(*temp);
       attempt.base = now;
       attempt.expected = std::move(now);
+    } else if (RecentlyEmptied(file, now)) {
+      // Another program's save in place may still be on its way, its writer held up on a
+      // busy machine for longer than any gap: the empty text is never the base of a write
+      // until it has lasted. Until then the write gives up, and the file keeps its text.
+      temps_.Discard(*temp);
     } else {
       const Placed placed = Place(attempt, *temp, *target);
       if (placed == Placed::Failed) return Finish(attempt, *target, false);
@@ -341,6 +348,12 @@ bool FileProfile::Finish(Attempt& attempt, const std::string& target, bool place
   const bool closed = disk_.Close(attempt.placed->file);
   attempt.placed.reset();
   return placed && synced && closed;
+}
+
+bool FileProfile::RecentlyEmptied(const std::u16string& file,
+                                  const Disk::FileContent& read) const {
+  return read.opened == Disk::Opened::Read && read.bytes.empty() && seen_size_.contains(file) &&
+         read.facts.changed >= Clock::now() - kCoarseSettledAge;
 }
 
 std::chrono::milliseconds FileProfile::QuietGap(const std::u16string& file,

@@ -78,6 +78,8 @@ class FileProfile : public Profile {
 
   // The file a write replaces, or nothing when the write is refused (and told).
   std::optional<std::string> WriteTarget(const std::string& path);
+  // Whether `read` found emptied, lately, a file this profile has seen with text.
+  bool RecentlyEmptied(const std::u16string& file, const Disk::FileContent& read) const;
   // How long after a read of the file a second read must find it the same before the first
   // is the base of a write.
   std::chrono::milliseconds QuietGap(const std::u16string& file,

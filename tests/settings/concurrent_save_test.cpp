@@ -170,5 +170,27 @@ TEST(ConcurrentSave, ASaveCaughtHalfWayIsNeverTheBase) {
   }
 }
 
+// An editor held up between its truncate and its write for longer than every wait of the
+// write (a busy machine): the write gives up rather than wipe the file, and the editor's
+// save lands whole.
+TEST(ConcurrentSave, AnEmptiedFileIsNeverTheBaseWhileItsSaveIsHeldUp) {
+  const std::string whole = StartingFile();
+  TempDir dir;
+  const fs::path file = dir.path() / "ころぽんナビ.ini";
+  const std::u16string path = FromUtf8(file.string());
+  WriteBytes(file, whole);
+  PosixDisk disk;
+  FileProfile profile(disk);
+  ASSERT_EQ(profile.ReadString(u"データ", u"起動回数", path), u"41");
+  WriteBytes(file, "");
+  std::thread rest([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    WriteBytes(file, whole);
+  });
+  EXPECT_FALSE(profile.WriteString(u"フォルダ", u"フルパスをコピー", u"True", path));
+  rest.join();
+  EXPECT_TRUE(ReadBytes(file) == whole) << ReadBytes(file).size() << " bytes";
+}
+
 }  // namespace
 }  // namespace koropon
