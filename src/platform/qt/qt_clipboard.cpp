@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "folders/file_uri.h"
+#include "platform/qt/qt_display_check.h"
 #include "platform/qt/qt_log.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_x11_clipboard.h"
@@ -55,8 +56,6 @@ void WarnNoAnswer(std::uint32_t budget_ms) {
       << "ms (or the display could not be reached); read as empty";
 }
 
-bool OnWayland() { return QGuiApplication::platformName().startsWith(QStringLiteral("wayland")); }
-
 }  // namespace
 
 QtClipboard::QtClipboard(std::uint32_t budget_ms) : budget_ms_(budget_ms) {}
@@ -65,7 +64,7 @@ QtClipboard::~QtClipboard() = default;
 std::u16string QtClipboard::GetText() {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (clipboard == nullptr) return {};
-  if (OnWayland()) return GetWaylandText(clipboard);
+  if (OnWaylandPlatform()) return GetWaylandText(clipboard);
   // The program's own copy, or a platform other than X: Qt's read is fast there.
   if (clipboard->ownsClipboard() || QGuiApplication::platformName() != QStringLiteral("xcb"))
     return FromMimeData(clipboard->mimeData(QClipboard::Clipboard));
@@ -123,7 +122,7 @@ std::u16string QtClipboard::GetWaylandText(QClipboard* clipboard) {
 void QtClipboard::SetText(const std::u16string& text) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (clipboard == nullptr) return;
-  if (OnWayland() && !no_control_) {
+  if (OnWaylandPlatform() && !no_control_) {
     // The owner stays for the program's life: the compositor asks it whenever a program
     // pastes. One that has lost its connection is made anew, once.
     for (int attempt = 0; attempt < 2; ++attempt) {

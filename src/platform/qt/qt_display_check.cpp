@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QGuiApplication>
 #include <QMessageLogContext>
 #include <QtGlobal>
 #include <QString>
@@ -89,6 +90,10 @@ DisplayFailureWatch::~DisplayFailureWatch() {
   std::vector<HeldMessage>* held = std::exchange(g_held, nullptr);
   for (const HeldMessage& message : *held) Pass(message);
   delete held;
+}
+
+bool OnWaylandPlatform() {
+  return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
 }
 
 }  // namespace koropon

@@ -10,6 +10,10 @@ namespace koropon {
 // a Wayland session); otherwise the name of the X display that does not answer.
 std::string DeadXDisplay();
 
+// Whether the program runs on Qt's Wayland platform (asked once the QApplication is made):
+// there its windows get no pointer position and its clipboard no focus.
+bool OnWaylandPlatform();
+
 // Held while the QApplication is made. Qt's messages meanwhile are kept back; when Qt gives
 // up because the X display does not answer, or no Wayland compositor answers at
 // WAYLAND_DISPLAY, the program says so in one line and ends with status 1. Any other failure, and every message of a start that succeeds, goes on to the

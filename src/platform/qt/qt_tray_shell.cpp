@@ -3,9 +3,9 @@
 #include <malloc.h>
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QMetaObject>
 
+#include "platform/qt/qt_display_check.h"
 #include "platform/qt/qt_menu_host.h"
 #include "platform/qt/qt_text.h"
 
@@ -22,7 +22,7 @@ void ReturnFreedMemory() { malloc_trim(0); }
 }  // namespace
 
 bool CanPopupAtPointer() {
-  return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+  return !OnWaylandPlatform();
 }
 
 QtTrayShell::QtTrayShell(MainWindow& window) : window_(window) {}
