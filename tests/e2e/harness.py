@@ -167,10 +167,12 @@ class Display:
         self.align = align or self.TRAYER_ALIGN[edge]
         self.monitor = monitor
         self.monitors = list(monitors)
-        for i, (x, y, w, h) in enumerate(self.monitors):
-            # The first takes the server's one output, so that its own monitor goes.
-            self.run("xrandr", "--setmonitor", f"part{i}", f"{w}/{w // 4}x{h}/{h // 4}+{x}+{y}",
-                     "screen" if i == 0 else "none")
+        if self.monitors:
+            try:
+                self._split_into_monitors()
+            except (RuntimeError, subprocess.CalledProcessError):
+                self.close()
+                raise
         if not trayer:
             return
         # trayer now and then fails to come up on a busy machine; a fresh one then does.
@@ -186,6 +188,15 @@ class Display:
         else:
             self.close()
             raise RuntimeError("trayer's panel did not appear")
+
+    def _split_into_monitors(self):
+        for i, (x, y, w, h) in enumerate(self.monitors):
+            # The first takes the server's one output, so that its own monitor goes.
+            self.run("xrandr", "--setmonitor", f"part{i}", f"{w}/{w // 4}x{h}/{h // 4}+{x}+{y}",
+                     "screen" if i == 0 else "none")
+        listed = self.run("xrandr", "--listmonitors").stdout
+        if f"Monitors: {len(self.monitors)}" not in listed:
+            raise RuntimeError(f"the screen was not split into {self.monitors}: {listed}")
 
     def _start_trayer(self):
         if self.trayer is not None and self.trayer.poll() is None:
