@@ -33,7 +33,7 @@ struct Checker {
 };
 
 // How many checkers wait for a question: one serves a click; more come only while one is
-// held up, and go once they answer.
+// held up or busy with another question, and those go once they answer.
 constexpr std::size_t kCheckersKept = 1;
 
 // In the checker, from fork() on: the program has other threads, so only calls that are
