@@ -43,11 +43,14 @@ class E2ECase(unittest.TestCase):
     tray_edge = "top"
 
     def setUp(self):
-        self.display = harness.Display(edge=self.tray_edge)
+        self.display = self.make_display()
         self.addCleanup(self.display.close)
         self.addCleanup(BUILD.attach(self.display))
         self.out = harness.artifacts_dir(BUILD)
         self.programs = []
+
+    def make_display(self):
+        return harness.Display(edge=self.tray_edge)
 
     def program(self, name=None, workdir=None):
         workdir = workdir or harness.temp_workdir(BUILD, name or self._testMethodName)

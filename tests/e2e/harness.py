@@ -138,16 +138,22 @@ class Display:
     """An Xvfb server with trayer docked at the top right (or, with trayer=False, no tray:
     the hosts of hosts.py bring their own). edge puts trayer at another edge of the screen:
     at the right end of the bottom edge, the top end of the left edge (clear of where the
-    pointer is parked) or the bottom end of the right edge."""
+    pointer is parked) or the bottom end of the right edge; align (trayer's own option) puts
+    it elsewhere along the edge. monitors, (x, y, width, height) each, split the one screen
+    into as many monitors, as a desktop of screens side by side has, and trayer docks on the
+    monitor numbered `monitor`."""
 
     # trayer's ends of a vertical edge are its "left" (the top) and "right" (the bottom).
     TRAYER_ALIGN = {"top": "right", "bottom": "right", "left": "left", "right": "right"}
 
-    def __init__(self, width=1280, height=800, trayer=True, edge="top"):
+    def __init__(self, width=1280, height=800, trayer=True, edge="top", align=None, monitors=(),
+                 monitor=0):
         read_fd, write_fd = os.pipe()
+        # The monitors are the server's state, which it drops when its last client goes.
+        stay = ["-noreset"] if monitors else []
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+             "-nolisten", "tcp", *stay], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
@@ -158,6 +164,15 @@ class Display:
         self.env = dict(os.environ, DISPLAY=self.name)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.trayer = None
+        self.align = align or self.TRAYER_ALIGN[edge]
+        self.monitor = monitor
+        self.monitors = list(monitors)
+        if self.monitors:
+            try:
+                self._split_into_monitors()
+            except (RuntimeError, subprocess.CalledProcessError):
+                self.close()
+                raise
         if not trayer:
             return
         # trayer now and then fails to come up on a busy machine; a fresh one then does.
@@ -174,12 +189,21 @@ class Display:
             self.close()
             raise RuntimeError("trayer's panel did not appear")
 
+    def _split_into_monitors(self):
+        for i, (x, y, w, h) in enumerate(self.monitors):
+            # The first takes the server's one output, so that its own monitor goes.
+            self.run("xrandr", "--setmonitor", f"part{i}", f"{w}/{w // 4}x{h}/{h // 4}+{x}+{y}",
+                     "screen" if i == 0 else "none")
+        listed = self.run("xrandr", "--listmonitors").stdout
+        if f"Monitors: {len(self.monitors)}" not in listed:
+            raise RuntimeError(f"the screen was not split into {self.monitors}: {listed}")
+
     def _start_trayer(self):
         if self.trayer is not None and self.trayer.poll() is None:
             self.trayer.kill()
             self.trayer.wait()
         self.trayer = subprocess.Popen(
-            ["trayer", "--edge", self.edge, "--align", self.TRAYER_ALIGN[self.edge],
+            ["trayer", "--edge", self.edge, "--align", self.align, "--monitor", str(self.monitor),
              "--widthtype", "request",
              "--height", "32", "--SetDockType", "true", "--transparent", "false",
              "--tint", "0xd0d0d0"], env=self.env, stdout=subprocess.DEVNULL,
