@@ -67,17 +67,19 @@ class E2ECase(unittest.TestCase):
 
     # --- menus ---------------------------------------------------------------------------
     def settle(self, name="settle", timeout=harness.BUDGET):
-        """Waits until the screen stops changing (two equal shots in a row); returns the last
-        screenshot. A screen still changing when the budget runs out fails."""
+        """Waits until the screen stops changing (two equal shots a tenth of a second apart);
+        returns the last screenshot. A screen still changing when the budget runs out fails."""
         shots = [self.display.screenshot(self.scratch(f"{name}-0"))]
         changes = []
 
         def settled():
+            time.sleep(harness.SETTLED_FOR)
             now = self.display.screenshot(self.scratch(f"{name}-{len(shots) % 2 + 1}"))
             changes.append(harness.changed_pixels(shots[-1], now))
             shots.append(now)
             return now if changes[-1] == 0 else None
-        return harness.wait_for(settled, timeout=timeout, what=f"the screen to settle ({name})",
+        return harness.wait_for(settled, timeout=timeout, step=0,
+                                what=f"the screen to settle ({name})",
                                 seen=lambda: f"{changes[-1]} pixels changed between the "
                                 "last two shots")
 

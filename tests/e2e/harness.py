@@ -50,6 +50,11 @@ Open = namedtuple("Open", "kind target")
 BUDGET = 30.0
 
 
+# A picture counts as settled once it has stood still this long (two equal shots this far
+# apart): the step of every settle.
+SETTLED_FOR = 0.1
+
+
 def wait_for(predicate, timeout=BUDGET, step=0.1, what="condition", seen=None):
     """Polls `predicate` until it gives a true value, which it returns. When `timeout` seconds
     have passed first, fails naming `what` was awaited and what was seen last: `seen()` if
@@ -369,20 +374,23 @@ class Display:
         return round(float(out.stdout))
 
     def settled_region_shot(self, path, rect, timeout=BUDGET):
-        """A picture of a region once it has stopped changing (two equal shots in a row). A
-        region still changing when the budget runs out fails with its last change."""
+        """A picture of a region once it has stopped changing (two equal shots a tenth of a
+        second apart). A region still changing when the budget runs out fails with its last
+        change."""
         path = Path(path)
         last = self.region_shot(path.with_suffix(".0.png"), rect)
         changes = []
 
         def settled():
+            time.sleep(SETTLED_FOR)
             now = self.region_shot(path, rect)
             changes.append(changed_pixels(last, now))
             if changes[-1] == 0:
                 return now
             shutil.copy(now, last)
             return None
-        return wait_for(settled, timeout=timeout, what=f"the region {rect} to stop changing",
+        return wait_for(settled, timeout=timeout, step=0,
+                        what=f"the region {rect} to stop changing",
                         seen=lambda: f"{changes[-1]} pixels changed between the last two shots")
 
     def changed_pixels(self, before, after):

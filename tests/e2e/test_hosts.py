@@ -136,13 +136,14 @@ class HostCase(unittest.TestCase):
         changes = []
 
         def settled():
+            time.sleep(0.15)  # two equal shots this far apart: a screen that stood still
             now = self.shot(host, f"{name}-b")
             changes.append(harness.changed_pixels(last, now))
             if changes[-1] == 0:
                 return True
             shutil.copy(now, last)
             return False
-        harness.wait_for(settled, step=0.15, what=f"the screen to settle ({name})",
+        harness.wait_for(settled, step=0, what=f"the screen to settle ({name})",
                          seen=lambda: f"{changes[-1]} pixels changed between the last two shots")
         return self.shot(host, name)
 
