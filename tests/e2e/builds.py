@@ -167,11 +167,27 @@ class WindowsBuild:
             x, y, w, h = rect
             display.click(x + w // 2, y + h - 25)
 
+    # The colour in which the picker's tree draws its selection while it has the keys; it
+    # draws none without them (the OK button then has them, framed in another blue).
+    TREE_SELECTION = "#3096FA"
+
     def focus_picker(self, display, window):
         """A click on the empty part of the tree gives the tree the keys; the tree lies in the
-        middle of the dialog, its items at the top."""
+        middle of the dialog, its items at the top. The keys typed next go where the focus
+        is when Wine reads them, so the tree is awaited showing its selection lit."""
+        import harness  # which imports this module
         x, y, w, h = display.geometry(window)
         display.click(x + w // 2, y + int(h * 0.7))
+        tree = (x, y + int(h * 0.2), w, int(h * 0.65))
+        shot = Path(tempfile.mkdtemp(prefix="koropon-picker-")) / "tree.png"
+        lit = []
+        try:
+            harness.wait_for(
+                lambda: lit.append(display.colour_pixels(tree, self.TREE_SELECTION, shot)) or
+                lit[-1] > 100, what="the picker's tree to take the keys (its selection lit)",
+                seen=lambda: f"{lit[-1]} pixels of the selection's colour")
+        finally:
+            shutil.rmtree(shot.parent, ignore_errors=True)
 
     def focus_menu(self, display):
         """Gives an open popup menu the keys. With no window manager X gives them to the

@@ -7,6 +7,8 @@
 //                   copy does
 //   tooltips        writes the text of each visible tooltip window (a tray balloon is one),
 //                   in UTF-8, each followed by a NUL byte
+//   foreground      writes the title of the window that takes the keyboard (the foreground
+//                   window), in UTF-8; nothing when there is none
 // Exit status 0 on success, 2 when the window is not there, 1 on any other failure.
 //
 // Copied as explorer.exe beside the program, it stands in for the file manager that Wine's
@@ -92,6 +94,17 @@ int TooltipTexts() {
   return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), texts) ? 0 : 1;
 }
 
+int ForegroundTitle() {
+  const HWND window = GetForegroundWindow();
+  std::wstring title;
+  if (window != nullptr) {
+    title.resize(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1);
+    title.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, title.data(), static_cast<int>(title.size()))));
+  }
+  return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), Utf8(title)) ? 0 : 1;
+}
+
 int Drop(const std::vector<std::wstring>& paths) {
   std::wstring list;
   for (const std::wstring& path : paths) list += path + L'\0';
@@ -120,6 +133,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argv[1];
   if (command == L"drop") return Drop(std::vector<std::wstring>(argv + 2, argv + argc));
   if (command == L"tooltips") return TooltipTexts();
+  if (command == L"foreground") return ForegroundTitle();
   const HWND window = FindWindowW(kMainWindowClass, nullptr);
   if (window == nullptr) return 2;
   if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;

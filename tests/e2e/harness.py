@@ -50,6 +50,11 @@ Open = namedtuple("Open", "kind target")
 BUDGET = 30.0
 
 
+# A picture counts as settled once it has stood still this long (two equal shots this far
+# apart): the step of every settle.
+SETTLED_FOR = 0.1
+
+
 def wait_for(predicate, timeout=BUDGET, step=0.1, what="condition", seen=None):
     """Polls `predicate` until it gives a true value, which it returns. When `timeout` seconds
     have passed first, fails naming `what` was awaited and what was seen last: `seen()` if
@@ -65,6 +70,22 @@ def wait_for(predicate, timeout=BUDGET, step=0.1, what="condition", seen=None):
                 else ""
             raise TimeoutError(f"timed out after {timeout:.0f} s waiting for {what}{told}")
         time.sleep(step)
+
+
+def observe(holds, window, what, seen=None):
+    """Checks for `window` seconds that `holds()` stays true, and fails at once when it does
+    not, naming `what` and what was seen (`seen()`, else the value). For something that
+    must NOT happen where nothing shows that the program has passed the moment it could:
+    the window is an observation, not a wait, and each caller says why it has no event."""
+    deadline = time.monotonic() + window
+    while True:
+        value = holds()
+        if not value:
+            last = seen() if seen else value
+            raise AssertionError(f"{what} did not hold for {window:.0f} s; seen: {last!r}")
+        if time.monotonic() > deadline:
+            return
+        time.sleep(0.1)
 
 
 # The names for which Plasma installs a stand-in that waits for the real service: it waits
@@ -93,6 +114,27 @@ def end_process(proc):
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.wait(5)
+
+
+def processes():
+    """(pid, command line, parent pid) of every process."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                cmdline = f.read().decode("utf-8", "replace")
+            with open(f"/proc/{entry}/stat") as f:
+                parent = int(f.read().rpartition(")")[2].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        found.append((int(entry), cmdline, parent))
+    return found
+
+
+def children(pid):
+    return [p for p, _, parent in processes() if parent == pid]
 
 
 def changed_pixels(before, after):
@@ -280,10 +322,18 @@ class Display:
         build.dismiss_message(self, window)
 
     # --- input ---------------------------------------------------------------------------
+    # Two clicks closer together than this are a double click to Windows (its default,
+    # longer than Qt's): a hand that means two clicks leaves more between them.
+    DOUBLE_CLICK_TIME = 0.5
+    _last_click = float("-inf")
+
     def click(self, x, y, button=1):
         self.run("xdotool", "mousemove", str(x), str(y))
         time.sleep(0.15)  # the gesture's own timing: a hand rests before it presses
+        # The gesture's own timing as well: a single click, never the second of a double.
+        time.sleep(max(0.0, self._last_click + self.DOUBLE_CLICK_TIME + 0.1 - time.monotonic()))
         self.run("xdotool", "click", str(button))
+        self._last_click = time.monotonic()
 
     def park_pointer(self):
         """Moves the pointer to the bottom left corner, away from the icon and the menus."""
@@ -319,7 +369,9 @@ class Display:
                 self.run("xmodmap", "-e", f"keycode {keycode} = U{ord(ch):04X} U{ord(ch):04X}")
             chunk += ch
         if chunk:
-            time.sleep(0.2 if mapped else 0)
+            # xmodmap returns once the server has the new map, and the server tells each
+            # client of it (MappingNotify) ahead of the key events that follow, so the
+            # keys typed now are read with the map that has the characters.
             self.run("xdotool", "type", "--delay", "40", chunk)
 
     # --- pictures ------------------------------------------------------------------------
@@ -336,18 +388,34 @@ class Display:
         self.run("import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(path))
         return path
 
-    def settled_region_shot(self, path, rect, timeout=2):
-        """A picture of a region once it has stopped changing (two equal shots in a row)."""
+    def colour_pixels(self, rect, colour, path):
+        """How many pixels of a region of the screen are exactly `colour` ("#RRGGBB"); the
+        region's picture goes to `path`."""
+        shot = self.region_shot(path, rect)
+        out = subprocess.run(["convert", str(shot), "-fill", "black", "+opaque", colour,
+                              "-fill", "white", "-opaque", colour, "-format", "%[fx:mean*w*h]",
+                              "info:"], capture_output=True, text=True, check=True)
+        return round(float(out.stdout))
+
+    def settled_region_shot(self, path, rect, timeout=BUDGET):
+        """A picture of a region once it has stopped changing (two equal shots a tenth of a
+        second apart). A region still changing when the budget runs out fails with its last
+        change."""
         path = Path(path)
         last = self.region_shot(path.with_suffix(".0.png"), rect)
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
+        changes = []
+
+        def settled():
+            time.sleep(SETTLED_FOR)
             now = self.region_shot(path, rect)
-            if changed_pixels(last, now) == 0:
+            changes.append(changed_pixels(last, now))
+            if changes[-1] == 0:
                 return now
             shutil.copy(now, last)
-        return self.region_shot(path, rect)
+            return None
+        return wait_for(settled, timeout=timeout, step=0,
+                        what=f"the region {rect} to stop changing",
+                        seen=lambda: f"{changes[-1]} pixels changed between the last two shots")
 
     def changed_pixels(self, before, after):
         return changed_pixels(before, after)
@@ -570,7 +638,7 @@ class Program:
     def alive(self):
         return self.proc is not None and self.proc.poll() is None
 
-    def wait_exit(self, timeout=20):
+    def wait_exit(self, timeout=BUDGET):
         return self.proc.wait(timeout)
 
     # The status the program must end with, by itself or when stop() ends it; a test that

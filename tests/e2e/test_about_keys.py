@@ -5,15 +5,18 @@ import unittest
 
 import harness
 from e2e_case import SETTINGS_BUTTON, SETTINGS_MENU, E2ECase
-from test_about import CLOSE, AboutTest
+import test_about
+from test_about import CLOSE
 
 # (how the window is closed, Tab presses before it: 1 puts the focus on the selector)
 WAYS = (("Escape", 0), ("Return", 0), ("Escape", 1), ("Return", 1), ("button", 0))
 
 
 class AboutKeysTest(E2ECase):
-    open_about = AboutTest.open_about
-    focus = AboutTest.focus
+    # The about tests' steps (a name for their class here would make this module run
+    # those tests too, beside their own rows, on the same screenshot files).
+    open_about = test_about.AboutTest.open_about
+    focus = test_about.AboutTest.focus
 
     def close(self, about, way, tabs):
         self.focus(about)

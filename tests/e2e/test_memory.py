@@ -42,15 +42,15 @@ class MemoryTest(E2ECase):
         x, y, w, h = self.icon
         self.display.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2),
                          "click", str(FOLDER_BUTTON))
-        menu = harness.wait_for(lambda: self.visible() - before, timeout=15, step=0.02,
+        menu = harness.wait_for(lambda: self.visible() - before, step=0.02,
                                 what="the folder menu")
         downs = self.downs(FOLDER_MENU, entry)
         self.display.run("xdotool", "key", "--delay", "20", *(["Down"] * downs), "Return")
-        harness.wait_for(lambda: not (menu & self.visible()), timeout=15, step=0.02,
+        harness.wait_for(lambda: not (menu & self.visible()), step=0.02,
                          what="the folder menu to close")
-        harness.wait_for(lambda: self.icon_pixels() != self.normal, timeout=15, step=0.02,
+        harness.wait_for(lambda: self.icon_pixels() != self.normal, step=0.02,
                          what="the busy image")
-        harness.wait_for(lambda: self.icon_pixels() == self.normal, timeout=15, step=0.02,
+        harness.wait_for(lambda: self.icon_pixels() == self.normal, step=0.02,
                          what="the normal image to come back")
 
     def test_memory_stays_flat_over_folder_commands(self):

@@ -86,7 +86,7 @@ class ShellGoneTest(E2ECase):
         window closed, and the shell ending a few seconds later, by itself or not; the
         program then still answers, and its icon is in the tray while a shell runs."""
         program = self.program().start()
-        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん0", settle=0)
+        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん0")
         leaf = BUILD.windows_folder.rpartition("\\")[2]
         window = harness.wait_for(lambda: self.display.visible_windows(leaf), timeout=30,
                                   what="Wine's explorer window")[0]
