@@ -131,6 +131,15 @@ LRESULT Win32HiddenWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
     if (handlers_.close_requested) handlers_.close_requested();
     return 0;
   }
+  if (message == WM_ACTIVATEAPP && wparam == FALSE) {
+    // Another program took the foreground while a popup menu of this program may be open:
+    // the menu closes, as Windows closes it itself. Wine leaves it open, still holding the
+    // mouse while the keys go to the other program, so that no key or click could close it.
+    // Under Wine this is what a second press on the tray icon does: it reaches the icon's
+    // window instead of the open menu, and that window takes the foreground. Nothing happens
+    // when no menu is open.
+    EndMenu();
+  }
   if (message == WM_ENDSESSION) {
     // The system may end the process as soon as this returns, so the icon goes now.
     if (wparam != FALSE && handlers_.session_ending) handlers_.session_ending();
