@@ -68,6 +68,13 @@ class E2ECase(unittest.TestCase):
         """A picture path for intermediate shots, kept beside the named screenshots."""
         return self.out / "scratch" / f"{BUILD}-{self._testMethodName}-{name}.png"
 
+    def await_launch_count(self, program, count):
+        """Waits for the stored launch count to read `count`: the program writes it a moment
+        after its icon shows, so a read right after the start may find the old value."""
+        harness.wait_for(lambda: program.ini_value("データ", "起動回数") == count,
+                         what=f"起動回数={count} in the settings file",
+                         seen=lambda: program.ini_value("データ", "起動回数"))
+
     # --- menus ---------------------------------------------------------------------------
     def settle(self, name="settle", timeout=harness.BUDGET):
         """Waits until the screen stops changing (two equal shots a tenth of a second apart);

@@ -15,7 +15,7 @@ class TrayTest(E2ECase):
         BUILD.watch_presses(program)
         program.start()
         self.assertEqual(len(self.display.tray_icons()), 1)
-        self.assertEqual(program.ini_value("データ", "起動回数"), "1")
+        self.await_launch_count(program, "1")
         if BUILD.wine:
             # The Windows build keeps the settings file in the ANSI code page (Shift_JIS).
             program.ini.read_bytes().decode("cp932")
@@ -38,7 +38,7 @@ class TrayTest(E2ECase):
         self.assertEqual(program.ini_value("データ", "起動回数"), "1")
 
         program.start()
-        self.assertEqual(program.ini_value("データ", "起動回数"), "2")
+        self.await_launch_count(program, "2")
 
     def popup_holding_pointer(self, program, button, tries=5):
         """Opens a menu from the icon that holds the pointer; returns the screenshot taken
@@ -63,6 +63,7 @@ class TrayTest(E2ECase):
         windows = harness.wait_for(lambda: self.display.visible_windows("ころぽんナビ"),
                                    timeout=60, what="the refusal message")
         # The message text is drawn inside the box: the screenshot under build/ shows it.
+        self.await_launch_count(first, "1")
         self.shot("refusal")
         self.display.dismiss_message(windows[0], BUILD)
         self.assertEqual(second.wait_exit(30), 0)
@@ -77,6 +78,7 @@ class TrayTest(E2ECase):
                  for _ in range(10)]
         self.addCleanup(lambda: [p.kill() for p in procs if p.poll() is None])
         harness.wait_for(lambda: self.display.tray_icons(), timeout=60, what="a tray icon")
+        self.await_launch_count(first, "1")
 
         # Nine refusals: dismiss each message as it comes.
         def nine_ended():
