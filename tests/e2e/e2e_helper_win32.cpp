@@ -9,6 +9,10 @@
 //                   in UTF-8, each followed by a NUL byte
 //   foreground      writes the title of the window that takes the keyboard (the foreground
 //                   window), in UTF-8; nothing when there is none
+//   forget-icon     takes the program's tray icon (id 1 of its main window) out of the
+//                   shell, as a shell started anew has none of the icons of the one before
+//   taskbar-created broadcasts the shell's TaskbarCreated message, as Explorer does when it
+//                   (re)starts; Wine's shell never sends it
 // Exit status 0 on success, 2 when the window is not there, 1 on any other failure.
 //
 // Copied as explorer.exe beside the program, it stands in for the file manager that Wine's
@@ -137,6 +141,17 @@ int wmain(int argc, wchar_t** argv) {
   const HWND window = FindWindowW(kMainWindowClass, nullptr);
   if (window == nullptr) return 2;
   if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  if (command == L"forget-icon") {
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof(icon);
+    icon.hWnd = window;
+    icon.uID = 1;
+    return Shell_NotifyIconW(NIM_DELETE, &icon) ? 0 : 1;
+  }
+  if (command == L"taskbar-created") {
+    const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+    return message != 0 && SendNotifyMessageW(HWND_BROADCAST, message, 0, 0) ? 0 : 1;
+  }
   if (command == L"endsession") {
     for (HWND each = nullptr;
          (each = FindWindowExW(nullptr, each, kMainWindowClass, nullptr)) != nullptr;) {

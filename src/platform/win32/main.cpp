@@ -99,6 +99,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32Shell detached_shell(nullptr);
   detached_shell.OnRefused(notify_at_icon);
   Win32AboutWindow about_view(instance, nullptr);
+  menus.SetKeyboardLender([&about_view] { return about_view.KeyboardLent(); });
   Win32ShellWatch shell_watch;
   // The shell's process ended. On Windows the windows stay and the next shell's
   // TaskbarCreated brings the icon back; under Wine the desktop went with it, and every

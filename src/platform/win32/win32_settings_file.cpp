@@ -117,7 +117,10 @@ FileForm ClassifyFile(std::string_view bytes, UINT ansi_code_page) {
 }
 
 std::string ToUnicodeForm(std::string_view ansi_bytes, UINT code_page) {
-  const std::u16string text = Decoded(ansi_bytes, code_page);
+  return UnicodeFormOf(Decoded(ansi_bytes, code_page));
+}
+
+std::string UnicodeFormOf(const std::u16string& text) {
   std::string bytes = "\xFF\xFE";
   for (const char16_t unit : text) {
     bytes += static_cast<char>(unit & 0xFF);
