@@ -3,7 +3,7 @@
 #include "folders/clipboard_rule.h"
 #include "folders/open_target.h"
 #include "folders/pause.h"
-#include "platform/log.h"
+#include "ports/log.h"
 #include "text/path_text.h"
 #include "tray/menus.h"
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/disk.h"
-#include "platform/profile.h"
+#include "ports/disk.h"
+#include "ports/profile.h"
 #include "settings/profile_engine.h"
 #include "settings/temp_slots.h"
 

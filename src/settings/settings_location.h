@@ -5,8 +5,8 @@
 // Paths are '/'-separated.
 #include <string>
 
-#include "platform/disk.h"
-#include "platform/profile.h"
+#include "ports/disk.h"
+#include "ports/profile.h"
 
 namespace koropon {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/log.h"
+#include "ports/log.h"
 
 namespace koropon {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/profile.h"
+#include "ports/profile.h"
 
 namespace koropon {
 

@@ -7,7 +7,7 @@
 #include "settings/custom_folders.h"
 #include "settings/settings_store.h"
 #include "tray/application.h"
-#include "tray/menu_model.h"
+#include "ports/menu_model.h"
 
 namespace koropon {
 

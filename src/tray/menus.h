@@ -6,8 +6,8 @@
 #include <string>
 
 #include "folders/folder_entries.h"
-#include "platform/shell.h"
-#include "tray/menu_model.h"
+#include "ports/shell.h"
+#include "ports/menu_model.h"
 
 namespace koropon {
 

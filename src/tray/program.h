@@ -4,7 +4,7 @@
 // over here and runs its event loop.
 #include <functional>
 
-#include "about/about_view.h"
+#include "ports/about_view.h"
 #include "about/about_window.h"
 #include "settings/settings_store.h"
 #include "tray/application.h"

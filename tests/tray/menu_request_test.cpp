@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fakes/test_program.h"
-#include "platform/menu_channel.h"
+#include "ports/menu_channel.h"
 
 namespace koropon {
 namespace {

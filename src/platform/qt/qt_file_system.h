@@ -1,6 +1,6 @@
 #pragma once
 // File facts, each asked in a child process of its own.
-#include "platform/file_system.h"
+#include "ports/file_system.h"
 
 namespace koropon {
 

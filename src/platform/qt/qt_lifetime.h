@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/lifetime.h"
+#include "ports/lifetime.h"
 
 namespace koropon {
 

@@ -5,7 +5,7 @@
 #include <QLoggingCategory>
 #include <string_view>
 
-#include "platform/log.h"
+#include "ports/log.h"
 
 namespace koropon {
 

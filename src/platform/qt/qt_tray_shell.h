@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "tray/main_window.h"
-#include "tray/menu_model.h"
+#include "ports/menu_model.h"
 
 namespace koropon {
 

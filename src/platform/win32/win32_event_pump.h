@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/event_pump.h"
+#include "ports/event_pump.h"
 #include "platform/win32/win32_api.h"
 
 namespace koropon {

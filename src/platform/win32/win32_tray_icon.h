@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/tray_icon.h"
+#include "ports/tray_icon.h"
 #include "platform/win32/win32_api.h"
 
 namespace koropon {

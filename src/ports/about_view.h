@@ -5,7 +5,7 @@
 #include <string>
 
 #include "about/contacts.h"
-#include "platform/surface.h"
+#include "ports/surface.h"
 
 namespace koropon {
 
