@@ -69,7 +69,7 @@ FolderPaths FolderCommands::BuildFolderPaths(std::int16_t chosen) {
         break;
       case FolderSource::Custom:
         path =
-            store_.ReadIniString(kSectionFolders, CustomFolderKey(entry.custom), kNormalIni, u"");
+            store_.ReadIniString(kSectionFolders, CustomFolderKey(entry.custom), u"");
         break;
       case FolderSource::Program:
         path = app_.program_dir;

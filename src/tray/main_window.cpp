@@ -16,7 +16,7 @@ constexpr std::int16_t kMaxLaunchCount = 32767;
 MainWindow::MainWindow(AppContext app, Ports ports)
     : app_(std::move(app)),
       ports_(ports),
-      store_(ports_.profile, app_.settings_dir, app_.title, app_.separator),
+      store_(ports_.profile, {app_.settings_dir, app_.title, app_.separator}),
       folders_(app_, store_, ports_),
       custom_folders_(store_, ports_.picker),
       folder_menu_(MakeFolderMenu()),
@@ -51,7 +51,7 @@ bool MainWindow::Load(LaunchCount count) {
 void MainWindow::ApplyCustomCaptions() {
   for (int n = 1; n <= kCustomFolderCount; ++n) {
     const std::u16string path =
-        store_.ReadIniString(kSectionFolders, CustomFolderKey(n), kNormalIni, u"");
+        store_.ReadIniString(kSectionFolders, CustomFolderKey(n), u"");
     ApplyCaptionRule(folder_menu_, settings_menu_, n, path, app_.separator);
   }
 }
@@ -70,11 +70,10 @@ void MainWindow::GreyAbsentFolders() {
 }
 
 void MainWindow::CountLaunch() {
-  const std::int16_t count = store_.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0);
+  const std::int16_t count = store_.ReadIniInteger(kSectionData, kKeyLaunchCount, 0);
   // The counter is 16 bits wide: at its top it stays where it is rather than wrapping.
   if (count >= kMaxLaunchCount) return;
-  store_.WriteIniInteger(kSectionData, kKeyLaunchCount, static_cast<std::int16_t>(count + 1),
-                         kNormalIni);
+  store_.WriteIniInteger(kSectionData, kKeyLaunchCount, static_cast<std::int16_t>(count + 1));
 }
 
 void MainWindow::CountPendingLaunch() {
@@ -91,7 +90,7 @@ void MainWindow::RestoreMarks() {
   };
   for (const auto& [entry_name, key] : options) {
     if (MenuEntry* entry = FindEntry(settings_menu_, entry_name))
-      entry->checked = store_.ReadIniBoolean(kSectionFolders, key, kNormalIni, false);
+      entry->checked = store_.ReadIniBoolean(kSectionFolders, key, false);
   }
 }
 

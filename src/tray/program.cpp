@@ -3,7 +3,7 @@
 namespace koropon {
 
 Program::Program(const AppContext& context, const ProgramPorts& ports)
-    : about_store_(ports.profile, context.settings_dir, context.title, context.separator),
+    : about_store_(ports.profile, {context.settings_dir, context.title, context.separator}),
       about_(ProgramAboutSetup(context.title), about_store_,
              {ports.about_view, ports.pump, ports.shell, ports.detached_shell},
              {[this] { return MainWindowLoaded(); }, [this] { AboutClosed(); }}),

@@ -141,12 +141,12 @@ Run StartUp(const Place& at) {
   FileProfile profile(disk);
   Run run;
   profile.SetWarning([&](const std::string& line) { run.warnings.push_back(line); });
-  SettingsStore store(profile, FromUtf8(at.app.string()), u"ころぽんナビ", u'/');
-  for (int n = 1; n <= 4; ++n) store.ReadIniString(kSectionFolders, CustomFolderKey(n), kNormalIni, u"");
-  const std::int16_t count = store.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0);
+  SettingsStore store(profile, {FromUtf8(at.app.string()), u"ころぽんナビ", u'/'});
+  for (int n = 1; n <= 4; ++n) store.ReadIniString(kSectionFolders, CustomFolderKey(n), u"");
+  const std::int16_t count = store.ReadIniInteger(kSectionData, kKeyLaunchCount, 0);
   run.count_after = store.WriteIniInteger(kSectionData, kKeyLaunchCount,
-                                          static_cast<std::int16_t>(count + 1), kNormalIni);
-  store.ReadIniBoolean(kSectionFolders, kKeyExplorer, kNormalIni, false);
+                                          static_cast<std::int16_t>(count + 1));
+  store.ReadIniBoolean(kSectionFolders, kKeyExplorer, false);
   return run;
 }
 

@@ -104,8 +104,7 @@ int main(int argc, char** argv) {
   std::optional<CarryOverProfile> carried;
   if (!settings_place.read_dir.empty()) {
     const auto file_in = [&](const std::u16string& dir) {
-      return SettingsStore(file_profile, dir, context.title, context.separator)
-          .SettingsFile(kNormalIni);
+      return SettingsFile{dir, context.title, context.separator}.Path();
     };
     carried.emplace(file_profile, disk, file_in(settings_place.dir),
                     file_in(settings_place.read_dir));
