@@ -41,7 +41,6 @@ class Program {
   void IconShown();
 
   MainWindow& Window() { return window_; }
-  AboutWindow& About() { return about_; }
 
  private:
   // The about window's view of the main window: resident, and told when the about window

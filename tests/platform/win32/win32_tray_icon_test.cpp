@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/win32_hidden_window.h"
@@ -20,12 +21,22 @@ class TrayIconTest : public ::testing::Test {
   Win32HiddenWindow window_{GetModuleHandleW(nullptr), nullptr, nullptr};
   HICON normal_ = LoadIconW(nullptr, IDI_APPLICATION);
   HICON busy_ = LoadIconW(nullptr, IDI_INFORMATION);
-  Win32TrayIcon tray_{window_.Handle(), normal_, busy_};
+  // Every record handed to the shell, with its message, as it was at that moment.
+  std::vector<std::pair<DWORD, NOTIFYICONDATAW>> sent_;
+  Win32TrayIcon tray_{window_.Handle(), normal_, [this] { return busy_; },
+                      [this](DWORD message, NOTIFYICONDATAW& record) {
+                        sent_.emplace_back(message, record);
+                        return Win32TrayIcon::SendToShell(message, record);
+                      }};
+
+  DWORD LastMessage() const { return sent_.empty() ? 0 : sent_.back().first; }
+  const NOTIFYICONDATAW& LastSent() const { return sent_.back().second; }
 
   void ExpectRecord(const char* row, DWORD message, HICON icon) {
     SCOPED_TRACE(row);
-    const NOTIFYICONDATAW& sent = tray_.LastSent();
-    EXPECT_EQ(tray_.LastMessage(), message);
+    ASSERT_FALSE(sent_.empty());
+    const NOTIFYICONDATAW& sent = LastSent();
+    EXPECT_EQ(LastMessage(), message);
     EXPECT_EQ(sent.cbSize, sizeof(NOTIFYICONDATAW));
     EXPECT_EQ(sent.hWnd, window_.Handle());
     EXPECT_EQ(sent.uID, 1u);
@@ -72,7 +83,7 @@ TEST_F(TrayIconTest, TaskbarCreatedAfterExitAddsNothing) {
   tray_.Add(TrayImage::Normal, kTrayTip);
   tray_.Delete();
   SendMessageW(window_.Handle(), window_.TaskbarCreatedMessage(), 0, 0);
-  EXPECT_EQ(tray_.LastMessage(), static_cast<DWORD>(NIM_DELETE));
+  EXPECT_EQ(LastMessage(), static_cast<DWORD>(NIM_DELETE));
 }
 
 TEST_F(TrayIconTest, LongTipIsCutWithoutSplittingACharacter) {
@@ -90,19 +101,19 @@ TEST_F(TrayIconTest, LongTipIsCutWithoutSplittingACharacter) {
   };
   for (const Row& row : rows) {
     tray_.Add(TrayImage::Normal, row.tip);
-    EXPECT_EQ(FromWide(tray_.LastSent().szTip), row.expected) << row.row;
+    EXPECT_EQ(FromWide(LastSent().szTip), row.expected) << row.row;
     tray_.Delete();
   }
 }
 
 TEST_F(TrayIconTest, NotifyShowsOneBalloonAndOnlyWhileTheIconIsThere) {
   tray_.Notify(u"ころぽんナビ", u"never shown");
-  EXPECT_EQ(tray_.LastMessage(), static_cast<DWORD>(NIM_DELETE));  // nothing sent: no icon
+  EXPECT_TRUE(sent_.empty());  // nothing sent: no icon
   tray_.Add(TrayImage::Normal, kTrayTip);
   const std::u16string long_text(300, u'表');
   tray_.Notify(u"ころぽんナビ", u"次のフォルダが見つかりません。\n" + long_text);
-  const NOTIFYICONDATAW& sent = tray_.LastSent();
-  EXPECT_EQ(tray_.LastMessage(), static_cast<DWORD>(NIM_MODIFY));
+  const NOTIFYICONDATAW& sent = LastSent();
+  EXPECT_EQ(LastMessage(), static_cast<DWORD>(NIM_MODIFY));
   EXPECT_NE(sent.uFlags & NIF_INFO, 0u);
   EXPECT_EQ(sent.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
   EXPECT_EQ(FromWide(sent.szInfoTitle), u"ころぽんナビ");
@@ -111,7 +122,7 @@ TEST_F(TrayIconTest, NotifyShowsOneBalloonAndOnlyWhileTheIconIsThere) {
   EXPECT_EQ(info.substr(0, 16), u"次のフォルダが見つかりません。\n");
   // The next image change carries no balloon again.
   tray_.Modify(TrayImage::Busy);
-  EXPECT_EQ(tray_.LastSent().uFlags & NIF_INFO, 0u);
+  EXPECT_EQ(LastSent().uFlags & NIF_INFO, 0u);
   tray_.Delete();
 }
 
