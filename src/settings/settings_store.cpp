@@ -137,8 +137,10 @@ bool SettingsStore::ReadIniBoolean(const std::u16string& section, const std::u16
 void SettingsStore::Write(const std::u16string& section, const std::u16string& key,
                           const std::u16string& value) {
   // The writers return what the file holds afterwards; the log says why that is not `value`.
-  if (!profile_.WriteString(section, key, value, path_))
-    LogFailure(LogArea::Settings, u"not written: [" + section + u"] " + key + u" in " + path_);
+  if (profile_.WriteString(section, key, value, path_)) return;
+  const std::u16string why = profile_.WriteRefusal();
+  LogFailure(LogArea::Settings, u"not written: [" + section + u"] " + key + u" in " + path_ +
+                                    (why.empty() ? u"" : u": " + why));
 }
 
 std::u16string SettingsStore::WriteIniString(const std::u16string& section,
