@@ -1,5 +1,6 @@
 #include "platform/qt/qt_log.h"
 
+#include <QLoggingCategory>
 #include <QString>
 
 namespace koropon {
@@ -10,8 +11,6 @@ Q_LOGGING_CATEGORY(kSettingsCategory, LogAreaName(LogArea::Settings))
 Q_LOGGING_CATEGORY(kFoldersCategory, LogAreaName(LogArea::Folders))
 Q_LOGGING_CATEGORY(kClipboardCategory, LogAreaName(LogArea::Clipboard))
 Q_LOGGING_CATEGORY(kShellCategory, LogAreaName(LogArea::Shell))
-
-}  // namespace
 
 const QLoggingCategory& LogCategory(LogArea area) {
   switch (area) {
@@ -26,6 +25,8 @@ const QLoggingCategory& LogCategory(LogArea area) {
   }
   return kShellCategory();
 }
+
+}  // namespace
 
 void QtLogSink(LogArea area, std::u16string_view line) {
   const QString text = QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size()));
