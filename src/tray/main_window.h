@@ -42,8 +42,9 @@ class MainWindow {
   // Pops up one of the two menus at the pointer, as a click on the icon does, and runs the
   // chosen entry's command. Only while resident, and one popup at a time.
   void PopupMenu(TrayMenu which);
-  // Runs the command of a menu entry. Only while resident; separators, greyed entries and
-  // unknown (name, index) pairs do nothing.
+  // Runs the command of a menu entry (kCommandTable). Only while resident; separators and
+  // greyed entries do nothing, and a (name, index) pair no menu has leaves a line in the
+  // log.
   void Route(const MenuChoice& choice);
   // The exit command: removes the icon; the program ends once no other window is open.
   void Unload();
@@ -65,7 +66,6 @@ class MainWindow {
   void CountLaunch();
   void RestoreMarks();
   void ChooseCustomFolder(std::int16_t index);
-  void Toggle(const char16_t* entry, const char16_t* key);
 
   AppContext app_;
   Ports ports_;

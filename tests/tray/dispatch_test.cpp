@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/recorded_log.h"
 #include "fakes/test_program.h"
 
 namespace koropon {
@@ -87,6 +88,7 @@ TEST(Route, EachEntryReachesItsCommand) {
     const char16_t* name;
     int index;  // -1: no index
     std::vector<std::string> events;
+    bool logged = false;  // a pair no menu has: one line in the log
   };
   const std::vector<Row> rows = {
       {u"ころぽん",
@@ -107,29 +109,35 @@ TEST(Route, EachEntryReachesItsCommand) {
       {u"いつでもフォルダを開く", -1, {"profile.write フォルダ/いつでもフォルダを開く=True"}},
       {u"情報", -1, {"about.show"}},
       {u"終了", -1, {"tray.delete", "lifetime.quit"}},
-      // Separators and pairs no menu has do nothing.
+      // Separators do nothing; pairs no menu has do nothing but say so in the log.
       {u"P1", -1, {}},
       {u"B", -1, {}},
-      {u"開く", 4, {}},
-      {u"開く", -1, {}},
-      {u"ころぽん", 14, {}},
-      {u"ころぽん", -1, {}},
-      {u"設定", 4, {}},
-      {u"終了", 0, {}},
-      {u"めいん", -1, {}},
-      {u"", -1, {}},
+      {u"開く", 4, {}, true},
+      {u"開く", -1, {}, true},
+      {u"ころぽん", 14, {}, true},
+      {u"ころぽん", -1, {}, true},
+      {u"設定", 4, {}, true},
+      {u"終了", 0, {}, true},
+      {u"めいん", -1, {}, true},
+      {u"", -1, {}, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(ToUtf8(row.name) + " " + std::to_string(row.index));
     TestProgram p;
     p.fakes.files.directories = {u"C:\\Program"};
     p.Start();
+    const testing::RecordedLog log;
     p.Choose(row.name, row.index < 0
                            ? std::nullopt
                            : std::optional<std::int16_t>(static_cast<std::int16_t>(row.index)));
     EXPECT_EQ(p.fakes.log.Matching({"tray.", "clipboard.", "shell.", "pump.", "picker.",
                                     "profile.write", "about.", "lifetime.", "menus.", "message."}),
               row.events);
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), row.logged ? 1u : 0u);
+    if (row.logged) {
+      EXPECT_EQ(lines[0].first, LogArea::Menus);
+    }
   }
 }
 

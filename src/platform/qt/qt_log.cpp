@@ -11,6 +11,7 @@ Q_LOGGING_CATEGORY(kSettingsCategory, LogAreaName(LogArea::Settings))
 Q_LOGGING_CATEGORY(kFoldersCategory, LogAreaName(LogArea::Folders))
 Q_LOGGING_CATEGORY(kClipboardCategory, LogAreaName(LogArea::Clipboard))
 Q_LOGGING_CATEGORY(kShellCategory, LogAreaName(LogArea::Shell))
+Q_LOGGING_CATEGORY(kMenusCategory, LogAreaName(LogArea::Menus))
 
 const QLoggingCategory& LogCategory(LogArea area) {
   switch (area) {
@@ -21,9 +22,11 @@ const QLoggingCategory& LogCategory(LogArea area) {
     case LogArea::Clipboard:
       return kClipboardCategory();
     case LogArea::Shell:
+      return kShellCategory();
+    case LogArea::Menus:
       break;
   }
-  return kShellCategory();
+  return kMenusCategory();
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ TEST(QtLog, EachAreaHasItsCategory) {
       {LogArea::Folders, "koropon.folders"},
       {LogArea::Clipboard, "koropon.clipboard"},
       {LogArea::Shell, "koropon.shell"},
+      {LogArea::Menus, "koropon.menus"},
   };
   for (const auto& [area, category] : rows) {
     SCOPED_TRACE(category);
