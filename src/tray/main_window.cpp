@@ -174,12 +174,6 @@ void MainWindow::OnAboutClosed() {
   ports_.lifetime.Quit();
 }
 
-// Tray notifications: which mouse message pops up which menu, one popup at a time.
-void MainWindow::OnTrayMessage(std::int32_t mouse_message) {
-  if (mouse_message == kRightButtonDown) PopupMenu(TrayMenu::Folder);
-  if (mouse_message == kLeftButtonDown) PopupMenu(TrayMenu::Settings);
-}
-
 void MainWindow::PopupMenu(TrayMenu which) {
   if (state_ != MainState::Resident || popup_open_) return;
   // The popup gets a copy: a command run from it may change the menus (captions, marks).

@@ -13,11 +13,6 @@ namespace koropon {
 
 enum class MainState { Starting, Resident, AboutOnly, Ended };
 
-// The mouse messages a tray notification carries that pop up a menu (the window messages'
-// own numbers, as the tray passes them on).
-inline constexpr std::int32_t kRightButtonDown = 516;  // pops up the folder menu
-inline constexpr std::int32_t kLeftButtonDown = 513;   // pops up the settings menu
-
 // When the load step counts the launch: within it, or once the build has shown its icon
 // (a large settings file is rewritten whole, and that need not hold the icon back).
 enum class LaunchCount { AtLoad, Later };
@@ -36,9 +31,6 @@ class MainWindow {
   bool Load(LaunchCount count = LaunchCount::AtLoad);
   // Counts the launch that Load(LaunchCount::Later) left pending; nothing otherwise.
   void CountPendingLaunch();
-  // A tray notification with its mouse message number (the low word of the message's second
-  // parameter on Windows). Only while resident, and one popup at a time.
-  void OnTrayMessage(std::int32_t mouse_message);
   // Pops up one of the two menus at the pointer, as a click on the icon does, and runs the
   // chosen entry's command. Only while resident, and one popup at a time.
   void PopupMenu(TrayMenu which);

@@ -316,7 +316,7 @@ TEST(FolderCheck, AFolderThatNeverAnswersCountsAsNotFoundAndTheMenusStayUsable) 
   p.Start();
   // While the check waits, the user opens the folder menu again and picks another entry.
   p.fakes.menus.answers = {MenuChoice{u"ころぽん", 0}};
-  p.fakes.pump.events = {[&] { p.window.OnTrayMessage(kRightButtonDown); }};
+  p.fakes.pump.events = {[&] { p.window.PopupMenu(TrayMenu::Folder); }};
   p.Choose(u"ころぽん", 8);
   const std::vector<std::string> expected = {
       "tray.modify Busy",

@@ -1,5 +1,4 @@
-// Tray notifications: which messages pop up the two menus, and the routing of a chosen
-// entry to its command.
+// The two menus popped up, one at a time, and the routing of a chosen entry to its command.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,41 +12,14 @@ namespace {
 
 using testing::TestProgram;
 
-TEST(Dispatch, OnlyButtonDownMessagesPopUpAMenu) {
-  struct Row {
-    std::int32_t message;
-    const char* popup;  // null: nothing pops up
-  };
-  const Row rows[] = {
-      {kRightButtonDown, "menus.popup めいん"},
-      {kLeftButtonDown, "menus.popup めにゅー"},
-      {512, nullptr},  // movement over the icon
-      {514, nullptr},  // left button up
-      {515, nullptr},  // left double click
-      {517, nullptr},  // right button up
-      {518, nullptr},  // right double click
-      {519, nullptr},  // middle button down
-      {0, nullptr},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE("message " + std::to_string(row.message));
-    TestProgram p;
-    p.Start();
-    p.window.OnTrayMessage(row.message);
-    const std::vector<std::string> expected =
-        row.popup ? std::vector<std::string>{row.popup} : std::vector<std::string>{};
-    EXPECT_EQ(p.fakes.log.All(), expected);
-  }
-}
-
 TEST(Dispatch, ChosenEntryRunsAfterThePopup) {
   TestProgram p;
   p.Start();
   p.fakes.menus.answers = {MenuChoice{u"開く", 10}, MenuChoice{u"情報", std::nullopt},
                            std::nullopt};
-  p.window.OnTrayMessage(kRightButtonDown);
-  p.window.OnTrayMessage(kLeftButtonDown);
-  p.window.OnTrayMessage(kRightButtonDown);  // dismissed
+  p.window.PopupMenu(TrayMenu::Folder);
+  p.window.PopupMenu(TrayMenu::Settings);
+  p.window.PopupMenu(TrayMenu::Folder);  // dismissed
   const std::vector<std::string> expected = {"menus.popup めいん", "shell.folder 10",
                                              "menus.popup めにゅー", "about.show",
                                              "menus.popup めいん"};
@@ -59,11 +31,11 @@ TEST(Dispatch, OnePopupAtATime) {
   p.fakes.files.directories = {u"C:\\Program"};
   p.Start();
   // A tray press while a popup is open opens no second one.
-  p.fakes.menus.while_open = [&] { p.window.OnTrayMessage(kLeftButtonDown); };
+  p.fakes.menus.while_open = [&] { p.window.PopupMenu(TrayMenu::Settings); };
   p.fakes.menus.answers = {MenuChoice{u"ころぽん", 12}, MenuChoice{u"情報", std::nullopt}};
   // Inside the folder command's pause the menus open again.
-  p.fakes.pump.events = {[&] { p.window.OnTrayMessage(kLeftButtonDown); }};
-  p.window.OnTrayMessage(kRightButtonDown);
+  p.fakes.pump.events = {[&] { p.window.PopupMenu(TrayMenu::Settings); }};
+  p.window.PopupMenu(TrayMenu::Folder);
   EXPECT_EQ(p.fakes.log.Matching({"menus.", "about.", "pump."}),
             (std::vector<std::string>{"menus.popup めいん", "pump.wait 1000",
                                       "menus.popup めにゅー", "about.show", "pump.wait 990"}));
@@ -74,8 +46,8 @@ TEST(Dispatch, PopupShowsTheLiveCaptionsAndMarks) {
   p.fakes.Store(u"フォルダ", u"カスタム1", u"C:\\Work");
   p.fakes.Store(u"フォルダ", u"いつでもフォルダを開く", u"True");
   p.Start();
-  p.window.OnTrayMessage(kRightButtonDown);
-  p.window.OnTrayMessage(kLeftButtonDown);
+  p.window.PopupMenu(TrayMenu::Folder);
+  p.window.PopupMenu(TrayMenu::Settings);
   ASSERT_EQ(p.fakes.menus.shown.size(), 2u);
   EXPECT_EQ(p.fakes.menus.shown[0].entries[8].caption, u"Work[任意設定]");
   EXPECT_EQ(p.fakes.menus.shown[1].entries[0].caption, u"Work[設定/変更]");

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "fakes/recorded_events.h"
 #include "platform/win32/win32_hidden_window.h"
 #include "platform/win32/win32_text.h"
 #include "tray/application.h"
@@ -71,18 +72,18 @@ TEST_F(TrayIconTest, EachOperationSendsTheRecordWithItsImage) {
 }
 
 TEST_F(TrayIconTest, TaskbarCreatedAddsTheIconAgainWithItsCurrentImage) {
-  window_.SetHandlers({nullptr, [this] { tray_.ReAdd(); }, nullptr, nullptr});
+  window_.OnTaskbarCreated([this] { tray_.ReAdd(); });
   tray_.Add(TrayImage::Normal, kTrayTip);
   tray_.Modify(TrayImage::Busy);
-  SendMessageW(window_.Handle(), window_.TaskbarCreatedMessage(), 0, 0);
+  SendMessageW(window_.Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
   ExpectRecord("re-added while busy", NIM_ADD, busy_);
 }
 
 TEST_F(TrayIconTest, TaskbarCreatedAfterExitAddsNothing) {
-  window_.SetHandlers({nullptr, [this] { tray_.ReAdd(); }, nullptr, nullptr});
+  window_.OnTaskbarCreated([this] { tray_.ReAdd(); });
   tray_.Add(TrayImage::Normal, kTrayTip);
   tray_.Delete();
-  SendMessageW(window_.Handle(), window_.TaskbarCreatedMessage(), 0, 0);
+  SendMessageW(window_.Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
   EXPECT_EQ(LastMessage(), static_cast<DWORD>(NIM_DELETE));
 }
 
@@ -137,51 +138,59 @@ TEST(HiddenWindow, IsAnUnshownTopLevelToolWindowCalledForm1) {
   EXPECT_NE(GetWindowLongPtrW(handle, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
   // Not message-only: only top-level windows hear the TaskbarCreated broadcast.
   EXPECT_EQ(GetAncestor(handle, GA_PARENT), GetDesktopWindow());
-  EXPECT_NE(window.TaskbarCreatedMessage(), 0u);
 }
 
-TEST(HiddenWindow, TrayCallbackPassesTheLowWordOfLParam) {
+// The icon's notifications carry the mouse message in the low word of lParam; only a button
+// going down asks for a menu.
+TEST(HiddenWindow, ButtonsDownOnTheIconAskForTheMenus) {
   Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
-  std::vector<std::int32_t> received;
-  window.SetHandlers({[&](std::int32_t m) { received.push_back(m); }, nullptr, nullptr, nullptr});
+  testing::RecordedEvents events;
+  window.SetEvents(events);
   struct Row {
     const char* row;
     LPARAM lparam;
-    std::int32_t expected;
+    const char* heard;  // null: nothing
   };
   const std::vector<Row> rows = {
-      {"right button down", 0x204, 516},
-      {"left button down", 0x201, 513},
-      {"plain movement", 0x200, 512},
-      {"icon id in the high word", (1 << 16) | 0x204, 516},
+      {"right button down", WM_RBUTTONDOWN, "menu folder"},
+      {"left button down", WM_LBUTTONDOWN, "menu settings"},
+      {"icon id in the high word", (1 << 16) | WM_RBUTTONDOWN, "menu folder"},
+      {"plain movement", WM_MOUSEMOVE, nullptr},
+      {"left button up", WM_LBUTTONUP, nullptr},
+      {"left double click", WM_LBUTTONDBLCLK, nullptr},
+      {"right button up", WM_RBUTTONUP, nullptr},
+      {"right double click", WM_RBUTTONDBLCLK, nullptr},
+      {"middle button down", WM_MBUTTONDOWN, nullptr},
+      {"nothing", 0, nullptr},
   };
   for (const Row& row : rows) {
-    received.clear();
-    SendMessageW(window.Handle(), WM_MOUSEMOVE, 1, row.lparam);
-    ASSERT_EQ(received.size(), 1u) << row.row;
-    EXPECT_EQ(received[0], row.expected) << row.row;
+    events.heard.clear();
+    SendMessageW(window.Handle(), Win32TrayIcon::kCallbackMessage, 1, row.lparam);
+    EXPECT_EQ(events.heard, row.heard ? std::vector<std::string>{row.heard}
+                                      : std::vector<std::string>{})
+        << row.row;
   }
 }
 
-TEST(HiddenWindow, CloseRequestRunsTheExitPathAndKeepsTheWindow) {
+TEST(HiddenWindow, CloseRequestAsksForTheExitAndKeepsTheWindow) {
   Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
-  int closes = 0;
-  window.SetHandlers({nullptr, nullptr, [&] { ++closes; }, nullptr});
+  testing::RecordedEvents events;
+  window.SetEvents(events);
   SendMessageW(window.Handle(), WM_CLOSE, 0, 0);
-  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(events.heard, std::vector<std::string>{"end exit"});
   EXPECT_TRUE(IsWindow(window.Handle()));
 }
 
-TEST(HiddenWindow, OnlyASessionThatReallyEndsRunsTheEndPath) {
+TEST(HiddenWindow, OnlyASessionThatReallyEndsAsksForTheEnd) {
   Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
-  int ends = 0;
-  window.SetHandlers({nullptr, nullptr, nullptr, [&] { ++ends; }});
+  testing::RecordedEvents events;
+  window.SetEvents(events);
   // The query is answered yes and changes nothing; a cancelled end (FALSE) neither.
   EXPECT_TRUE(SendMessageW(window.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
   SendMessageW(window.Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
-  EXPECT_EQ(ends, 0);
+  EXPECT_TRUE(events.heard.empty());
   SendMessageW(window.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(events.heard, std::vector<std::string>{"end session"});
 }
 
 }  // namespace
