@@ -4,6 +4,7 @@
 
 #include "about/about_layout.h"
 #include "about/about_texts.h"
+#include "about/contacts.h"
 #include "about/rainbow_title.h"
 #include "app_version.h"
 
