@@ -118,8 +118,8 @@ TEST(DurableWrite, EveryStepInOrderAndAFailureAtAnyOfThem) {
     EXPECT_EQ(profile.WriteString(u"データ", u"起動回数", u"42", FromUtf8(file.string())),
               row.fail[0] == '\0');
     EXPECT_EQ(disk.steps, row.steps);
-    SettingsStore store(profile, FromUtf8(dir.path().string()), u"ころぽんナビ", u'/');
-    EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), row.returned);
+    SettingsStore store(profile, {FromUtf8(dir.path().string()), u"ころぽんナビ", u'/'});
+    EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, 0), row.returned);
     if (row.returned == 41) {
       EXPECT_EQ(ReadBytes(file), old_file);
     }

@@ -2,7 +2,7 @@
 // File facts, asked of a checker process that lives on between questions.
 #include <memory>
 
-#include "platform/file_system.h"
+#include "ports/file_system.h"
 
 namespace koropon {
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/menu_host.h"
+#include "ports/menu_host.h"
 #include "platform/win32/win32_api.h"
-#include "tray/menu_model.h"
+#include "ports/menu_model.h"
 
 namespace koropon {
 
