@@ -107,6 +107,7 @@ LRESULT Win32HiddenWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
     // The window is never shown, so this is the tray icon speaking: the low word of lParam
     // is the mouse message that happened on the icon. Only a button going down asks.
     const UINT mouse_message = LOWORD(static_cast<DWORD_PTR>(lparam));
+    if (mouse_message == WM_RBUTTONDOWN || mouse_message == WM_LBUTTONDOWN) pressed_menu_ = true;
     if (events_ != nullptr && mouse_message == WM_RBUTTONDOWN) events_->MenuAsked(TrayMenu::Folder);
     if (events_ != nullptr && mouse_message == WM_LBUTTONDOWN)
       events_->MenuAsked(TrayMenu::Settings);
@@ -119,6 +120,7 @@ LRESULT Win32HiddenWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
   if (message == menu_request_ && menu_request_ != 0) {
     const std::optional<TrayMenu> request =
         MenuRequestFromCode(static_cast<std::uintptr_t>(wparam));
+    pressed_menu_ = false;
     if (request && events_ != nullptr) events_->MenuAsked(*request);
     return 0;
   }
@@ -140,10 +142,10 @@ LRESULT Win32HiddenWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
     // mouse while the keys go to the other program, so that no key or click could close it.
     // Under Wine this is what a second press on the tray icon does: it reaches the icon's
     // window instead of the open menu, and that window takes the foreground. Nothing happens
-    // when no menu is open. When the foreground went to no window at all (under Wine: to a
-    // window that is not Wine's, as when the program pops a menu at its start while the
-    // pointer rests elsewhere), nothing took the keys from the menu and it stays.
-    if (GetForegroundWindow() != nullptr) EndMenu();
+    // when no menu is open. A menu popped by a request (a start given /folders or
+    // /settings) stays: under Wine the program's deactivation at its start would end it at
+    // once, and no press on the icon is there to reach the icon's window.
+    if (pressed_menu_) EndMenu();
   }
   if (message == WM_ENDSESSION) {
     // The system may end the process as soon as this returns, so the icon goes now.

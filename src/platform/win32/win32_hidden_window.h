@@ -52,6 +52,8 @@ class Win32HiddenWindow {
   UINT taskbar_created_ = 0;
   UINT menu_request_ = 0;
   ProgramEvents* events_ = nullptr;
+  // Whether the last menu asked for came from a press on the icon (else from a request).
+  bool pressed_menu_ = false;
   std::function<void()> taskbar_created_handler_;
   std::function<void()> later_;
 };

@@ -9,6 +9,7 @@
 
 #include "platform/win32/win32_hidden_window.h"
 #include "platform/win32/win32_text.h"
+#include "platform/win32/win32_tray_icon.h"
 #include "tray/menu_placement.h"
 #include "tray/menus.h"
 #include "win32_test_support.h"
@@ -173,6 +174,8 @@ TEST_F(PopupTest, MenuClosesWhenAnotherWindowTakesTheForeground) {
     DestroyWindow(window);
   });
   ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
+  // The menu comes from a press on the icon, as in the tray (no program listens here).
+  SendMessageW(window_.Handle(), Win32TrayIcon::kCallbackMessage, 0, WM_RBUTTONDOWN);
   bool shown = false;
   {
     // Up to 10 s for the menu to close once the other window has the foreground; then the
