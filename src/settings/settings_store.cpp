@@ -149,8 +149,11 @@ void SettingsStore::Write(const std::u16string& section, const std::u16string& k
                           const std::u16string& value, const std::u16string& selector) {
   const std::u16string file = SettingsFile(selector);
   // The writers return what the file holds afterwards; the log says why that is not `value`.
-  if (!profile_.WriteString(section, key, value, file))
-    LogFailure(LogArea::Settings, u"not written: [" + section + u"] " + key + u" in " + file);
+  const bool written = profile_.WriteString(section, key, value, file);
+  last_gave_up_ = !written && profile_.GaveUp();
+  if (!written)
+    LogFailure(LogArea::Settings, u"not written: [" + section + u"] " + key + u" in " + file +
+                                      (last_gave_up_ ? u" (another program kept saving it)" : u""));
 }
 
 std::u16string SettingsStore::WriteIniString(const std::u16string& section,

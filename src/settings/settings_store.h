@@ -53,6 +53,9 @@ class SettingsStore {
                                std::int16_t value, const std::u16string& selector);
   bool WriteIniBoolean(const std::u16string& section, const std::u16string& key, bool value,
                        const std::u16string& selector);
+  // Whether the last write did not land because another program kept saving the file for
+  // the whole time the write may wait (not because the file cannot be written).
+  bool LastWriteGaveUp() const { return last_gave_up_; }
 
  private:
   // Stores the text; a write that does not land leaves a line in the log.
@@ -63,6 +66,7 @@ class SettingsStore {
   std::u16string settings_dir_;
   std::u16string title_;
   char16_t separator_;
+  bool last_gave_up_ = false;
 };
 
 }  // namespace koropon

@@ -10,6 +10,10 @@ namespace {
 
 constexpr char16_t kSecondInstanceMessage[] = u"は、二重起動できません";
 constexpr std::int16_t kMaxLaunchCount = 32767;
+// Said at the icon when a toggle's write gave up on a settings file that another program
+// kept saving; the file's path follows on a line of its own.
+constexpr char16_t kToggleNotStoredMessage[] =
+    u"ほかのプログラムが設定ファイルを保存し続けているため、設定を変更できませんでした。";
 
 }  // namespace
 
@@ -142,8 +146,13 @@ void MainWindow::ChooseCustomFolder(std::int16_t index) {
 }
 
 void MainWindow::Toggle(const char16_t* entry_name, const char16_t* key) {
-  if (MenuEntry* entry = FindEntry(settings_menu_, entry_name))
-    entry->checked = ToggleOption(store_, entry->checked, key);
+  MenuEntry* entry = FindEntry(settings_menu_, entry_name);
+  if (entry == nullptr) return;
+  entry->checked = ToggleOption(store_, entry->checked, key);
+  // The mark stayed as the file has it: the user is told, or the click would seem lost.
+  if (store_.LastWriteGaveUp())
+    ports_.tray.Notify(app_.title,
+                       kToggleNotStoredMessage + (u"\n" + store_.SettingsFile(kNormalIni)));
 }
 
 void MainWindow::Unload() {

@@ -151,6 +151,7 @@ bool Win32Profile::WriteString(const std::u16string& section, const std::u16stri
                                const std::u16string& value, const std::u16string& requested) {
   for (const std::u16string* text : {&section, &key, &value})
     if (text->find_first_of(u"\r\n") != std::u16string::npos) return false;
+  gave_up_ = false;
   const std::u16string& file = Target(requested);
   for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
     const Outcome outcome = WriteOnce(section, key, value, file, file);
@@ -167,6 +168,7 @@ bool Win32Profile::WriteString(const std::u16string& section, const std::u16stri
     // on its text.
     Sleep(kBusyRetryMs);
   }
+  gave_up_ = true;  // it kept changing, or stayed held
   return false;
 }
 
