@@ -207,13 +207,15 @@ Win32Profile::Outcome Win32Profile::WriteOnce(const std::u16string& section,
       WritePrivateProfileStringW(Wide(section), Wide(key), Wide(value), Wide(copy)) != FALSE;
   // Wine may hold the written text in its cache until the file is flushed.
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, Wide(copy));
-  written = written && FlushToDisk(copy);
+  // Everything the copy needs is done before the last look at the file, so that nothing but
+  // the rename follows that look.
+  written = written && FlushToDisk(copy) && ReadyToReplace(copy, *original);
   // A save by rename since the read: this write's base is old.
   guard.Release();
   const std::optional<FileBytes> now = written ? ReadWholeFile(source) : std::nullopt;
   const bool changed =
       written && (!now || now->bytes != original->bytes || now->exists != original->exists);
-  written = written && !changed && ReplaceWith(target, copy, *original);
+  written = written && !changed && ReplaceWith(target, copy);
   if (!written) DeleteFileW(Wide(copy));
   if (written) RemoveLeftoverCopies(target, copy);
   if (changed) return Outcome::Changed;
