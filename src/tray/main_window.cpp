@@ -13,7 +13,7 @@ constexpr std::int16_t kMaxLaunchCount = 32767;
 // Said at the icon when a toggle's write gave up on a settings file that another program
 // kept saving; the file's path follows on a line of its own.
 constexpr char16_t kToggleNotStoredMessage[] =
-    u"ほかのプログラムが設定ファイルを保存し続けているため、設定を変更できませんでした。";
+    u"ほかのプログラムが設定ファイルを保存中のため、設定を変更できませんでした。";
 
 }  // namespace
 

@@ -38,6 +38,21 @@ def editor(program, mode, stop, report):
 
 
 class SharedSettingsTest(E2ECase):
+    def toggle_beside(self, program, quiet):
+        """Toggles フルパスをコピー while the editor saves. A toggle whose write gave up shows
+        a notice at the icon for some seconds: the next menu waits for it to go (the screen
+        as `quiet`, the icon alone), and a toggle that had one on the screen when its menu
+        opened sees the screen change back only once the notice has gone, after its own
+        budget."""
+        self.await_screen(quiet, "quiet", fewer_than=500, what="no notice on the screen")
+        told = program.output().count(NOT_STORED)
+        try:
+            self.toggle(SETTINGS_BUTTON, SETTINGS_MENU, "フルパスをコピー")
+        except TimeoutError:
+            if program.output().count(NOT_STORED) == told:
+                raise
+            self.await_screen(quiet, "quiet", fewer_than=500, what="the notice to go")
+
     def test_an_editor_saving_in_a_tight_loop(self):
         for mode in ("in-place", "rename"):
             with self.subTest(mode=mode):
@@ -48,6 +63,8 @@ class SharedSettingsTest(E2ECase):
                 if BUILD.wine:
                     program.env["WINEDEBUG"] = program.env.get("WINEDEBUG", "-all") + ",warn+seh"
                 program.start()
+                self.display.park_pointer()
+                quiet = self.settle("quiet")
                 stop, report = program.dir / "stop-editor", program.dir / "editor.json"
                 saver = editor(program, mode, stop, report)
                 self.addCleanup(harness.end_process, saver)
@@ -55,7 +72,7 @@ class SharedSettingsTest(E2ECase):
                 harness.wait_for(lambda: program.ini_value("エディタ", "保存"),
                                  what="the editor's first save")
                 for _ in range(TOGGLES):
-                    self.toggle(SETTINGS_BUTTON, SETTINGS_MENU, "フルパスをコピー")
+                    self.toggle_beside(program, quiet)
                 stop.touch()
                 self.assertEqual(saver.wait(60), 0, "the editor stand-in failed")
                 result = json.loads(report.read_text())
@@ -77,7 +94,7 @@ class SharedSettingsTest(E2ECase):
                 self.assertLess(refused, TOGGLES, "no toggle was stored while the editor saved")
                 before = program.ini_value("フォルダ", "フルパスをコピー")
                 for _ in range(2):
-                    self.toggle(SETTINGS_BUTTON, SETTINGS_MENU, "フルパスをコピー")
+                    self.toggle_beside(program, quiet)
                     try:
                         harness.wait_for(lambda: program.ini_value("フォルダ", "フルパスをコピー")
                                          != before, what="the toggle after the editor")

@@ -209,7 +209,7 @@ TEST(OptionToggle, AWriteThatFailsOrGivesUp) {
     if (row.busy) {
       ASSERT_EQ(told.size(), 1u);
       EXPECT_EQ(told[0],
-                "tray.notify ころぽんナビ | ほかのプログラムが設定ファイルを保存し続けているため、"
+                "tray.notify ころぽんナビ | ほかのプログラムが設定ファイルを保存中のため、"
                 "設定を変更できませんでした。\n" +
                     ToUtf8(p.fakes.app.settings_dir) + "\\ころぽんナビ.ini");
     } else {
