@@ -36,15 +36,19 @@ namespace {
 
 constexpr wchar_t kMainWindowClass[] = L"koropon-navi.main";
 
-std::string Utf8(const std::wstring& text) {
+// The text in the code page (UTF-8, or the ANSI code page: the settings file's own, 932 in
+// a Japanese locale).
+std::string Narrow(const std::wstring& text, UINT code_page) {
   if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+  const int size = WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()),
                                        nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+  WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
                       nullptr, nullptr);
   return out;
 }
+std::string Utf8(const std::wstring& text) { return Narrow(text, CP_UTF8); }
+std::string Ansi(const std::wstring& text) { return Narrow(text, CP_ACP); }
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
   DWORD written = 0;
@@ -119,17 +123,6 @@ int Drop(const std::vector<std::wstring>& paths) {
   const bool put = SetClipboardData(CF_HDROP, block) != nullptr;
   CloseClipboard();
   return put ? 0 : 1;
-}
-
-// The text in the ANSI code page, the settings file's own (932 in a Japanese locale).
-std::string Ansi(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
 }
 
 bool Exists(const std::wstring& path) {
