@@ -67,7 +67,7 @@ struct Program {
   QtSystemFolders folders;
   QtClipboard clipboard;
   testing::FakePorts unused{u'/'};
-  SettingsStore store{profile, context.settings_dir, context.title, context.separator};
+  SettingsStore store{profile, {context.settings_dir, context.title, context.separator}};
   Ports ports{{profile, unused.tray, unused.menus, clipboard, unused.shell, folders,
                unused.files, unused.pump, unused.picker, unused.message_box, unused.instance,
                unused.lifetime},
@@ -91,7 +91,7 @@ void BM_FourSettingsReads(benchmark::State& state) {
   for (auto _ : state)
     for (int n = 1; n <= 4; ++n)
       benchmark::DoNotOptimize(
-          program.store.ReadIniString(kSectionFolders, CustomFolderKey(n), kNormalIni, u""));
+          program.store.ReadIniString(kSectionFolders, CustomFolderKey(n), u""));
 }
 
 void Repeated(benchmark::internal::Benchmark* b) {

@@ -10,6 +10,11 @@ Each function is written as the input section that -ffunction-sections gives it,
 other names at its address (a constructor's complete and base forms share one body).
 
 Usage: bench/start_functions.py <koropon-navi built with -ffunction-sections> [out]
+       bench/start_functions.py --check <koropon-navi> [list]
+
+With --check it profiles nothing: it fails, naming them, when names of the list are no
+longer functions of the program (a rename or a removal left the list behind), so the test
+command says when the list is to be written again.
 """
 import collections
 import re
@@ -18,9 +23,6 @@ import sys
 import tempfile
 import time
 from pathlib import Path
-
-import benchlib
-from benchlib import harness
 
 ROOT = Path(__file__).resolve().parents[1]
 
@@ -80,6 +82,8 @@ def sections(exe, ran):
 
 
 def profile(exe):
+    import benchlib  # the profile's display and tray hosts; the check needs none of them
+    from benchlib import harness
     with benchlib.Session() as session:
         app = session.program(exe, "start")
         first = subprocess.Popen([str(app.exe)], env=app.env, cwd=app.dir,
@@ -112,7 +116,29 @@ def profile(exe):
         return ran_functions(dumps[0])
 
 
+def listed(path):
+    return [line for line in Path(path).read_text().splitlines() if line.startswith(".text.")]
+
+
+def check(exe, path):
+    out = subprocess.run(["nm", "--defined-only", str(exe)], capture_output=True, text=True,
+                         check=True).stdout
+    present = {f".text.{parts[2]}" for parts in (line.split() for line in out.splitlines())
+               if len(parts) == 3}
+    stale = [name for name in listed(path) if name not in present]
+    if stale:
+        print(f"{len(stale)} names of {path} are no functions of {exe}:")
+        print("".join(f"  {name}\n" for name in stale), end="")
+        print(f"write the list again: bench/start_functions.py {exe}")
+        return 1
+    print(f"{path}: every name is a function of the program")
+    return 0
+
+
 def main():
+    if sys.argv[1] == "--check":
+        target = sys.argv[3] if len(sys.argv) > 3 else ROOT / "cmake" / "start_functions.txt"
+        sys.exit(check(Path(sys.argv[2]), target))
     exe = Path(sys.argv[1]).resolve()
     target = Path(sys.argv[2]) if len(sys.argv) > 2 else ROOT / "cmake" / "start_functions.txt"
     found = sections(exe, profile(exe))

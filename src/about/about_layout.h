@@ -3,9 +3,9 @@
 // builds place their controls from.
 #include <cstdint>
 
-#include "about/about_view.h"
+#include "ports/about_view.h"
 #include "about/rainbow_title.h"
-#include "platform/surface.h"
+#include "ports/surface.h"
 
 namespace koropon {
 

@@ -4,6 +4,7 @@
 
 #include "about/about_layout.h"
 #include "about/about_texts.h"
+#include "about/contacts.h"
 #include "about/rainbow_title.h"
 #include "app_version.h"
 
@@ -62,7 +63,7 @@ void AboutWindow::LoadStep() {
       callbacks_.main_window_loaded() ? AboutIcon::MainWindow : AboutIcon::ProgramResources;
   content_.release_text = ReleaseText(setup_.major, setup_.minor, setup_.revision);
   content_.count_text =
-      LaunchCountText(store_.ReadIniString(kSectionData, kKeyLaunchCount, kNormalIni, u"0"));
+      LaunchCountText(store_.ReadIniString(kSectionData, kKeyLaunchCount, u"0"));
   Render();
 }
 

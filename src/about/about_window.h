@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 
-#include "about/about_view.h"
+#include "ports/about_view.h"
 #include "about/random_generator.h"
-#include "platform/about_host.h"
-#include "platform/event_pump.h"
-#include "platform/shell.h"
+#include "ports/about_host.h"
+#include "ports/event_pump.h"
+#include "ports/shell.h"
 #include "settings/settings_store.h"
 
 namespace koropon {

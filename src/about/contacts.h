@@ -5,14 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace koropon {
+#include "ports/about_view.h"
 
-// The pictures of the banner: the two stores and the visible banner's own design picture.
-enum class BannerPicture : std::int16_t {
-  Site = 0,        // store index 0: the site banner
-  Music = 1,       // store index 1: the music-board banner
-  SiteSecond = 2,  // the visible banner's design picture, a second version of the site banner
-};
+namespace koropon {
 
 struct ContactEntry {
   std::u16string caption;  // the caption beside the selector

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "about/random_generator.h"
-#include "platform/surface.h"
+#include "ports/surface.h"
 
 namespace koropon {
 

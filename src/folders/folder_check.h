@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/event_pump.h"
-#include "platform/file_system.h"
+#include "ports/event_pump.h"
+#include "ports/file_system.h"
 
 namespace koropon {
 

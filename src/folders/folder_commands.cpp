@@ -3,7 +3,7 @@
 #include "folders/clipboard_rule.h"
 #include "folders/open_target.h"
 #include "folders/pause.h"
-#include "platform/log.h"
+#include "ports/log.h"
 #include "text/path_text.h"
 #include "tray/menus.h"
 
@@ -69,7 +69,7 @@ FolderPaths FolderCommands::BuildFolderPaths(std::int16_t chosen) {
         break;
       case FolderSource::Custom:
         path =
-            store_.ReadIniString(kSectionFolders, CustomFolderKey(entry.custom), kNormalIni, u"");
+            store_.ReadIniString(kSectionFolders, CustomFolderKey(entry.custom), u"");
         break;
       case FolderSource::Program:
         path = app_.program_dir;

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/system_folders.h"
+#include "ports/system_folders.h"
 
 namespace koropon {
 

@@ -2,7 +2,7 @@
 // The folder command's pause.
 #include <cstdint>
 
-#include "platform/event_pump.h"
+#include "ports/event_pump.h"
 
 namespace koropon {
 

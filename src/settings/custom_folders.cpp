@@ -16,7 +16,7 @@ CustomFolders::CustomFolders(SettingsStore& store, FolderPicker& picker)
 std::optional<std::u16string> CustomFolders::Choose(int n) {
   if (picker_open_ || !IsCustomFolder(n)) return std::nullopt;
   const std::u16string key = CustomFolderKey(n);
-  const std::u16string current = store_.ReadIniString(kSectionFolders, key, kNormalIni, u"");
+  const std::u16string current = store_.ReadIniString(kSectionFolders, key, u"");
   std::u16string chosen;
   {
     // Cleared however the picker returns.
@@ -27,11 +27,11 @@ std::optional<std::u16string> CustomFolders::Choose(int n) {
     } flag(picker_open_);
     chosen = BrowseForFolder(picker_, current, kPickerTitle);
   }
-  return store_.WriteIniString(kSectionFolders, key, chosen, kNormalIni);
+  return store_.WriteIniString(kSectionFolders, key, chosen);
 }
 
 bool ToggleOption(SettingsStore& store, bool mark, const std::u16string& key) {
-  const bool stored = store.WriteIniBoolean(kSectionFolders, key, !mark, kNormalIni);
+  const bool stored = store.WriteIniBoolean(kSectionFolders, key, !mark);
   return store.LastWriteGaveUp() ? stored : !mark;
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/folder_picker.h"
+#include "ports/folder_picker.h"
 #include "settings/settings_store.h"
 
 namespace koropon {

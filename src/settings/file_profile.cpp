@@ -190,12 +190,7 @@ bool Unchanged(const Disk::FileContent& a, const Disk::FileContent& b) {
 
 std::optional<std::string> FileProfile::WriteTarget(const std::string& path) {
   auto refuse = [&](const std::string& why) -> std::optional<std::string> {
-    const std::string line = "koropon-navi: settings not written: " + path + " " + why;
-    if (warn_) {
-      warn_(line);
-    } else {
-      std::fprintf(stderr, "%s\n", line.c_str());
-    }
+    refusal_ = FromUtf8(why);
     return std::nullopt;
   };
   const FileFacts facts = disk_.Facts(path);
@@ -231,6 +226,7 @@ bool FileProfile::WriteString(const std::u16string& section, const std::u16strin
                               const std::u16string& value, const std::u16string& file) {
   const std::string path = ToUtf8(file);
   gave_up_ = false;
+  refusal_.clear();
   const std::optional<std::string> target = WriteTarget(path);
   if (!target) return false;
 

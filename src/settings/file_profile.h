@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/disk.h"
-#include "platform/profile.h"
+#include "ports/disk.h"
+#include "ports/profile.h"
 #include "settings/profile_engine.h"
 #include "settings/temp_slots.h"
 
@@ -50,14 +50,12 @@ class FileProfile : public Profile {
   // A settings file that is a symbolic link is written through to its target only when
   // that is a regular file of the user the program runs as, and, for root, lies inside the
   // settings file's folder. Such a write, and one to a settings file that is no regular
-  // file (a FIFO, a directory), is refused with one line to `warn`.
+  // file (a FIFO, a directory), is refused, and WriteRefusal() says why.
   bool WriteString(const std::u16string& section, const std::u16string& key,
                    const std::u16string& value, const std::u16string& file) override;
 
   bool GaveUp() const override { return gave_up_; }
-
-  // Where refusals are told; standard error unless set.
-  void SetWarning(std::function<void(const std::string&)> warn) { warn_ = std::move(warn); }
+  std::u16string WriteRefusal() const override { return refusal_; }
 
  private:
   // What a file looked like when its text was taken: a later read trusts the text only
@@ -112,7 +110,7 @@ class FileProfile : public Profile {
   bool Finish(Attempt& attempt, const std::string& target, bool placed);
 
   Disk& disk_;
-  std::function<void(const std::string&)> warn_;
+  std::u16string refusal_;  // why the last write was refused; empty when it was not
   ProfileEngine engine_;
   std::optional<Copy> copy_;
   TempSlots temps_;

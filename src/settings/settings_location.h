@@ -5,8 +5,8 @@
 // Paths are '/'-separated.
 #include <string>
 
-#include "platform/disk.h"
-#include "platform/profile.h"
+#include "ports/disk.h"
+#include "ports/profile.h"
 
 namespace koropon {
 
@@ -46,6 +46,7 @@ class CarryOverProfile final : public Profile {
   bool WriteString(const std::u16string& section, const std::u16string& key,
                    const std::u16string& value, const std::u16string& file) override;
   bool GaveUp() const override { return gave_up_; }
+  std::u16string WriteRefusal() const override { return inner_.WriteRefusal(); }
 
  private:
   // The file a read of `file` goes to.

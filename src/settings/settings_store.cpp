@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/log.h"
+#include "ports/log.h"
 
 namespace koropon {
 
@@ -111,71 +111,59 @@ std::u16string StoredForm(const std::u16string& value) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(Profile& profile, std::u16string settings_dir, std::u16string title,
-                             char16_t separator)
-    : profile_(profile),
-      settings_dir_(std::move(settings_dir)),
-      title_(std::move(title)),
-      separator_(separator) {}
-
-std::u16string SettingsStore::SettingsFile(const std::u16string& selector) const {
-  if (selector == kNormalIni) return settings_dir_ + separator_ + title_ + u".ini";
-  return selector;
-}
+SettingsStore::SettingsStore(Profile& profile, const SettingsFile& file)
+    : profile_(profile), path_(file.Path()) {}
 
 std::u16string SettingsStore::ReadIniString(const std::u16string& section,
                                             const std::u16string& key,
-                                            const std::u16string& selector,
                                             const std::u16string& default_value) const {
-  std::u16string value = profile_.ReadString(section, key, SettingsFile(selector));
+  std::u16string value = profile_.ReadString(section, key, path_);
   return value.empty() ? default_value : value;
 }
 
 std::int16_t SettingsStore::ReadIniInteger(const std::u16string& section,
                                            const std::u16string& key,
-                                           const std::u16string& selector,
                                            std::int16_t default_value) const {
-  const std::u16string value = profile_.ReadString(section, key, SettingsFile(selector));
+  const std::u16string value = profile_.ReadString(section, key, path_);
   return value.empty() ? default_value : LeadingNumber(value);
 }
 
 bool SettingsStore::ReadIniBoolean(const std::u16string& section, const std::u16string& key,
-                                   const std::u16string& selector, bool default_value) const {
-  const std::u16string value = profile_.ReadString(section, key, SettingsFile(selector));
+                                   bool default_value) const {
+  const std::u16string value = profile_.ReadString(section, key, path_);
   return value.empty() ? default_value : value == u"True";
 }
 
 void SettingsStore::Write(const std::u16string& section, const std::u16string& key,
-                          const std::u16string& value, const std::u16string& selector) {
-  const std::u16string file = SettingsFile(selector);
+                          const std::u16string& value) {
   // The writers return what the file holds afterwards; the log says why that is not `value`.
-  const bool written = profile_.WriteString(section, key, value, file);
+  const bool written = profile_.WriteString(section, key, value, path_);
   last_gave_up_ = !written && profile_.GaveUp();
-  if (!written)
-    LogFailure(LogArea::Settings, u"not written: [" + section + u"] " + key + u" in " + file +
-                                      (last_gave_up_ ? u" (another program kept saving it)" : u""));
+  if (written) return;
+  const std::u16string why =
+      last_gave_up_ ? std::u16string(u"another program kept saving it") : profile_.WriteRefusal();
+  LogFailure(LogArea::Settings, u"not written: [" + section + u"] " + key + u" in " + path_ +
+                                    (why.empty() ? u"" : u": " + why));
 }
 
 std::u16string SettingsStore::WriteIniString(const std::u16string& section,
                                              const std::u16string& key,
-                                             const std::u16string& value,
-                                             const std::u16string& selector) {
-  Write(section, key, StoredForm(value), selector);
-  return ReadIniString(section, key, selector, u"");
+                                             const std::u16string& value) {
+  Write(section, key, StoredForm(value));
+  return ReadIniString(section, key, u"");
 }
 
 std::int16_t SettingsStore::WriteIniInteger(const std::u16string& section,
-                                            const std::u16string& key, std::int16_t value,
-                                            const std::u16string& selector) {
+                                            const std::u16string& key, std::int16_t value) {
   const std::string digits = std::to_string(value);
-  Write(section, key, std::u16string(digits.begin(), digits.end()), selector);
-  return ReadIniInteger(section, key, selector, 0);
+  Write(section, key, std::u16string(digits.begin(), digits.end()));
+  return ReadIniInteger(section, key, 0);
 }
 
 bool SettingsStore::WriteIniBoolean(const std::u16string& section, const std::u16string& key,
-                                    bool value, const std::u16string& selector) {
-  Write(section, key, value ? u"True" : u"False", selector);
-  return ReadIniBoolean(section, key, selector, false);
+                                    bool value) {
+  Write(section, key, value ? u"True" : u"False");
+  return ReadIniBoolean(section, key, false);
 }
 
 }  // namespace koropon

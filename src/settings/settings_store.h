@@ -4,12 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/profile.h"
+#include "ports/profile.h"
 
 namespace koropon {
-
-// The selector every caller passes for the program's own settings file.
-inline constexpr char16_t kNormalIni[] = u"Normalini";
 
 // Section and key names of the settings file.
 inline constexpr char16_t kSectionFolders[] = u"フォルダ";
@@ -27,45 +24,46 @@ std::u16string CustomFolderKey(int n);
 // nearest end of it. A text that does not begin with a number gives 0.
 std::int16_t LeadingNumber(const std::u16string& text);
 
+// The program's own settings file: the application title with ".ini", in the folder where
+// the settings live (the program directory in the Windows build).
+struct SettingsFile {
+  std::u16string dir;
+  std::u16string title;
+  char16_t separator = u'\\';
+
+  std::u16string Path() const { return dir + separator + title + u".ini"; }
+};
+
 class SettingsStore {
  public:
-  // `settings_dir` is where the program's own settings file lives (the program directory
-  // in the Windows build), `title` the application title that names the file.
-  SettingsStore(Profile& profile, std::u16string settings_dir, std::u16string title,
-                char16_t separator);
-
-  // "Normalini" (exactly) names the program's own settings file; any other selector is
-  // itself the path.
-  std::u16string SettingsFile(const std::u16string& selector) const;
+  SettingsStore(Profile& profile, const SettingsFile& file);
 
   std::u16string ReadIniString(const std::u16string& section, const std::u16string& key,
-                               const std::u16string& selector,
                                const std::u16string& default_value) const;
   std::int16_t ReadIniInteger(const std::u16string& section, const std::u16string& key,
-                              const std::u16string& selector, std::int16_t default_value) const;
+                              std::int16_t default_value) const;
   bool ReadIniBoolean(const std::u16string& section, const std::u16string& key,
-                      const std::u16string& selector, bool default_value) const;
+                      bool default_value) const;
 
   // Each writer stores the value and returns what the file holds afterwards.
   std::u16string WriteIniString(const std::u16string& section, const std::u16string& key,
-                                const std::u16string& value, const std::u16string& selector);
+                                const std::u16string& value);
   std::int16_t WriteIniInteger(const std::u16string& section, const std::u16string& key,
-                               std::int16_t value, const std::u16string& selector);
-  bool WriteIniBoolean(const std::u16string& section, const std::u16string& key, bool value,
-                       const std::u16string& selector);
+                               std::int16_t value);
+  bool WriteIniBoolean(const std::u16string& section, const std::u16string& key, bool value);
   // Whether the last write did not land because another program kept saving the file for
   // the whole time the write may wait (not because the file cannot be written).
   bool LastWriteGaveUp() const { return last_gave_up_; }
+  // The settings file's path.
+  const std::u16string& FilePath() const { return path_; }
 
  private:
   // Stores the text; a write that does not land leaves a line in the log.
   void Write(const std::u16string& section, const std::u16string& key,
-             const std::u16string& value, const std::u16string& selector);
+             const std::u16string& value);
 
   Profile& profile_;
-  std::u16string settings_dir_;
-  std::u16string title_;
-  char16_t separator_;
+  std::u16string path_;
   bool last_gave_up_ = false;
 };
 

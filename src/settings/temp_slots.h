@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/disk.h"
+#include "ports/disk.h"
 
 namespace koropon {
 

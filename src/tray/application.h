@@ -2,19 +2,19 @@
 // The application object: built once in main()/wWinMain() and handed down.
 #include <string>
 
-#include "platform/about_host.h"
-#include "platform/clipboard.h"
-#include "platform/event_pump.h"
-#include "platform/file_system.h"
-#include "platform/folder_picker.h"
-#include "platform/instance_lock.h"
-#include "platform/lifetime.h"
-#include "platform/menu_host.h"
-#include "platform/message_box.h"
-#include "platform/profile.h"
-#include "platform/shell.h"
-#include "platform/system_folders.h"
-#include "platform/tray_icon.h"
+#include "ports/about_host.h"
+#include "ports/clipboard.h"
+#include "ports/event_pump.h"
+#include "ports/file_system.h"
+#include "ports/folder_picker.h"
+#include "ports/instance_lock.h"
+#include "ports/lifetime.h"
+#include "ports/menu_host.h"
+#include "ports/message_box.h"
+#include "ports/profile.h"
+#include "ports/shell.h"
+#include "ports/system_folders.h"
+#include "ports/tray_icon.h"
 
 namespace koropon {
 

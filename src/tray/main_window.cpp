@@ -1,7 +1,9 @@
 #include "tray/main_window.h"
 
+#include <string>
 #include <utility>
 
+#include "ports/log.h"
 #include "tray/menus.h"
 
 namespace koropon {
@@ -20,7 +22,7 @@ constexpr char16_t kToggleNotStoredMessage[] =
 MainWindow::MainWindow(AppContext app, Ports ports)
     : app_(std::move(app)),
       ports_(ports),
-      store_(ports_.profile, app_.settings_dir, app_.title, app_.separator),
+      store_(ports_.profile, {app_.settings_dir, app_.title, app_.separator}),
       folders_(app_, store_, ports_),
       custom_folders_(store_, ports_.picker),
       folder_menu_(MakeFolderMenu()),
@@ -55,7 +57,7 @@ bool MainWindow::Load(LaunchCount count) {
 void MainWindow::ApplyCustomCaptions() {
   for (int n = 1; n <= kCustomFolderCount; ++n) {
     const std::u16string path =
-        store_.ReadIniString(kSectionFolders, CustomFolderKey(n), kNormalIni, u"");
+        store_.ReadIniString(kSectionFolders, CustomFolderKey(n), u"");
     ApplyCaptionRule(folder_menu_, settings_menu_, n, path, app_.separator);
   }
 }
@@ -74,11 +76,10 @@ void MainWindow::GreyAbsentFolders() {
 }
 
 void MainWindow::CountLaunch() {
-  const std::int16_t count = store_.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0);
+  const std::int16_t count = store_.ReadIniInteger(kSectionData, kKeyLaunchCount, 0);
   // The counter is 16 bits wide: at its top it stays where it is rather than wrapping.
   if (count >= kMaxLaunchCount) return;
-  store_.WriteIniInteger(kSectionData, kKeyLaunchCount, static_cast<std::int16_t>(count + 1),
-                         kNormalIni);
+  store_.WriteIniInteger(kSectionData, kKeyLaunchCount, static_cast<std::int16_t>(count + 1));
 }
 
 void MainWindow::CountPendingLaunch() {
@@ -88,23 +89,21 @@ void MainWindow::CountPendingLaunch() {
 }
 
 void MainWindow::RestoreMarks() {
-  const std::pair<const char16_t*, const char16_t*> options[] = {
-      {kEntryExplorer, kKeyExplorer},
-      {kEntryCopyPath, kKeyCopyPath},
-      {kEntryAlwaysOpen, kKeyAlwaysOpen},
-  };
-  for (const auto& [entry_name, key] : options) {
-    if (MenuEntry* entry = FindEntry(settings_menu_, entry_name))
-      entry->checked = store_.ReadIniBoolean(kSectionFolders, key, kNormalIni, false);
+  for (const CommandRow& row : kCommandTable) {
+    if (row.option_key == nullptr) continue;
+    if (MenuEntry* entry = FindEntry(settings_menu_, row.name))
+      entry->checked = store_.ReadIniBoolean(kSectionFolders, row.option_key, false);
   }
 }
 
 OptionMarks MainWindow::Marks() const {
-  auto mark = [this](const char16_t* name) {
-    const MenuEntry* entry = FindEntry(settings_menu_, name);
-    return entry != nullptr && entry->checked;
-  };
-  return OptionMarks{mark(kEntryExplorer), mark(kEntryCopyPath), mark(kEntryAlwaysOpen)};
+  OptionMarks marks;
+  for (const CommandRow& row : kCommandTable) {
+    if (row.mark == nullptr) continue;
+    const MenuEntry* entry = FindEntry(settings_menu_, row.name);
+    marks.*row.mark = entry != nullptr && entry->checked;
+  }
+  return marks;
 }
 
 void MainWindow::Route(const MenuChoice& choice) {
@@ -112,30 +111,46 @@ void MainWindow::Route(const MenuChoice& choice) {
   // Before the command: the about window shows the count, and a write of another value
   // must not put its section before the count's in a new file.
   CountPendingLaunch();
-  const MenuEntry* entry = FindEntry(folder_menu_, choice.name, choice.index);
+  MenuEntry* entry = FindEntry(folder_menu_, choice.name, choice.index);
   if (entry == nullptr) entry = FindEntry(settings_menu_, choice.name, choice.index);
-  if (entry == nullptr || entry->IsSeparator() || !entry->enabled) return;
+  const CommandRow* row = FindCommand(choice.name);
+  if (entry == nullptr || row == nullptr) {
+    // The menus are built from the table, so an adapter reported a pair no menu has.
+    const std::string index = choice.index ? std::to_string(*choice.index) : "none";
+    LogFailure(LogArea::Menus, u"no menu entry " + choice.name + u" at index " +
+                                   std::u16string(index.begin(), index.end()));
+    return;
+  }
+  if (!entry->enabled) return;
 
-  const std::u16string& name = choice.name;
   const std::int16_t index = choice.index.value_or(0);
-  if (name == kEntryFolder) {
-    folders_.OpenFolder(index, Marks());
-  } else if (name == kEntryShellFolder) {
-    folders_.OpenShellFolder(index);
-  } else if (name == kEntryHelp) {
-    folders_.OpenHelp();
-  } else if (name == kEntryCustomFolder) {
-    ChooseCustomFolder(index);
-  } else if (name == kEntryExplorer) {
-    Toggle(kEntryExplorer, kKeyExplorer);
-  } else if (name == kEntryCopyPath) {
-    Toggle(kEntryCopyPath, kKeyCopyPath);
-  } else if (name == kEntryAlwaysOpen) {
-    Toggle(kEntryAlwaysOpen, kKeyAlwaysOpen);
-  } else if (name == kEntryAbout) {
-    ports_.about.ShowAbout();
-  } else if (name == kEntryExit) {
-    Unload();
+  switch (row->command) {
+    case Command::None:
+      return;
+    case Command::OpenFolder:
+      folders_.OpenFolder(index, Marks());
+      return;
+    case Command::OpenShellFolder:
+      folders_.OpenShellFolder(index);
+      return;
+    case Command::ChooseCustomFolder:
+      ChooseCustomFolder(index);
+      return;
+    case Command::ToggleOption:
+      entry->checked = ToggleOption(store_, entry->checked, row->option_key);
+      // The mark stayed as the file has it: the user is told, or the click would seem lost.
+      if (store_.LastWriteGaveUp())
+        ports_.tray.Notify(app_.title, kToggleNotStoredMessage + (u"\n" + store_.FilePath()));
+      return;
+    case Command::OpenHelp:
+      folders_.OpenHelp();
+      return;
+    case Command::ShowAbout:
+      ports_.about.ShowAbout();
+      return;
+    case Command::Exit:
+      Unload();
+      return;
   }
 }
 
@@ -143,16 +158,6 @@ void MainWindow::ChooseCustomFolder(std::int16_t index) {
   const int n = index + 1;
   if (const std::optional<std::u16string> stored = custom_folders_.Choose(n))
     ApplyCaptionRule(folder_menu_, settings_menu_, n, *stored, app_.separator);
-}
-
-void MainWindow::Toggle(const char16_t* entry_name, const char16_t* key) {
-  MenuEntry* entry = FindEntry(settings_menu_, entry_name);
-  if (entry == nullptr) return;
-  entry->checked = ToggleOption(store_, entry->checked, key);
-  // The mark stayed as the file has it: the user is told, or the click would seem lost.
-  if (store_.LastWriteGaveUp())
-    ports_.tray.Notify(app_.title,
-                       kToggleNotStoredMessage + (u"\n" + store_.SettingsFile(kNormalIni)));
 }
 
 void MainWindow::Unload() {
@@ -174,12 +179,6 @@ void MainWindow::OnAboutClosed() {
   if (state_ != MainState::AboutOnly) return;
   state_ = MainState::Ended;
   ports_.lifetime.Quit();
-}
-
-// Tray notifications: which mouse message pops up which menu, one popup at a time.
-void MainWindow::OnTrayMessage(std::int32_t mouse_message) {
-  if (mouse_message == kRightButtonDown) PopupMenu(TrayMenu::Folder);
-  if (mouse_message == kLeftButtonDown) PopupMenu(TrayMenu::Settings);
 }
 
 void MainWindow::PopupMenu(TrayMenu which) {

@@ -7,16 +7,11 @@
 #include "settings/custom_folders.h"
 #include "settings/settings_store.h"
 #include "tray/application.h"
-#include "tray/menu_model.h"
+#include "ports/menu_model.h"
 
 namespace koropon {
 
 enum class MainState { Starting, Resident, AboutOnly, Ended };
-
-// The mouse messages a tray notification carries that pop up a menu (the window messages'
-// own numbers, as the tray passes them on).
-inline constexpr std::int32_t kRightButtonDown = 516;  // pops up the folder menu
-inline constexpr std::int32_t kLeftButtonDown = 513;   // pops up the settings menu
 
 // When the load step counts the launch: within it, or once the build has shown its icon
 // (a large settings file is rewritten whole, and that need not hold the icon back).
@@ -36,14 +31,12 @@ class MainWindow {
   bool Load(LaunchCount count = LaunchCount::AtLoad);
   // Counts the launch that Load(LaunchCount::Later) left pending; nothing otherwise.
   void CountPendingLaunch();
-  // A tray notification with its mouse message number (the low word of the message's second
-  // parameter on Windows). Only while resident, and one popup at a time.
-  void OnTrayMessage(std::int32_t mouse_message);
   // Pops up one of the two menus at the pointer, as a click on the icon does, and runs the
   // chosen entry's command. Only while resident, and one popup at a time.
   void PopupMenu(TrayMenu which);
-  // Runs the command of a menu entry. Only while resident; separators, greyed entries and
-  // unknown (name, index) pairs do nothing.
+  // Runs the command of a menu entry (kCommandTable). Only while resident; separators and
+  // greyed entries do nothing, and a (name, index) pair no menu has leaves a line in the
+  // log.
   void Route(const MenuChoice& choice);
   // The exit command: removes the icon; the program ends once no other window is open.
   void Unload();
@@ -65,7 +58,6 @@ class MainWindow {
   void CountLaunch();
   void RestoreMarks();
   void ChooseCustomFolder(std::int16_t index);
-  void Toggle(const char16_t* entry, const char16_t* key);
 
   AppContext app_;
   Ports ports_;

@@ -1,8 +1,8 @@
 #include "tray/menu_request.h"
 
-#include "platform/event_pump.h"
-#include "platform/instance_lock.h"
-#include "platform/menu_channel.h"
+#include "ports/event_pump.h"
+#include "ports/instance_lock.h"
+#include "ports/menu_channel.h"
 
 namespace koropon {
 

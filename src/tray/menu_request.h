@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "tray/menu_model.h"
+#include "ports/menu_model.h"
 
 namespace koropon {
 

@@ -27,40 +27,44 @@ MenuEntry Single(const char16_t* name, const char16_t* caption) {
   return MenuEntry{name, std::nullopt, caption};
 }
 
-MenuEntry Option(const char16_t* name) {
-  MenuEntry entry = Single(name, name);
-  entry.checkable = true;
-  return entry;
+// The entries of one row: the members of a menu array, or the single entry.
+void AddEntries(std::vector<MenuEntry>& e, const CommandRow& row) {
+  switch (row.command) {
+    case Command::OpenFolder:
+      for (const FolderEntry& entry : kFolderEntries)
+        e.push_back(Member(row.name, entry.index,
+                           entry.caption != nullptr
+                               ? std::u16string(entry.caption)
+                               : CustomFolderCaption(entry.custom, u"", u'\\')));
+      return;
+    case Command::OpenShellFolder:
+      e.push_back(Member(row.name, kShellFolderControlPanel, u"コントロールパネルを開く"));
+      e.push_back(Member(row.name, kShellFolderRecycleBin, u"ごみ箱を開く"));
+      return;
+    case Command::ChooseCustomFolder:
+      for (int n = 1; n <= kCustomFolderCount; ++n)
+        e.push_back(Member(row.name, SettingsIndexOfCustom(n),
+                           CustomSettingsCaption(n, u"", u'\\')));
+      return;
+    default:
+      e.push_back(Single(row.name, row.caption));
+      e.back().checkable = row.option_key != nullptr;
+      return;
+  }
 }
 
 }  // namespace
 
-Menu MakeFolderMenu() {
-  Menu menu{kFolderMenuName, {}};
-  auto& e = menu.entries;
-  for (const FolderEntry& entry : kFolderEntries)
-    e.push_back(Member(kEntryFolder, entry.index,
-                       entry.caption != nullptr ? std::u16string(entry.caption)
-                                                : CustomFolderCaption(entry.custom, u"", u'\\')));
-  e.push_back(Single(kEntryFolderLine, u"-"));
-  e.push_back(Member(kEntryShellFolder, kShellFolderControlPanel, u"コントロールパネルを開く"));
-  e.push_back(Member(kEntryShellFolder, kShellFolderRecycleBin, u"ごみ箱を開く"));
-  return menu;
+const CommandRow* FindCommand(const std::u16string& name) {
+  for (const CommandRow& row : kCommandTable)
+    if (row.name == name) return &row;
+  return nullptr;
 }
 
-Menu MakeSettingsMenu() {
-  Menu menu{kSettingsMenuName, {}};
-  auto& e = menu.entries;
-  for (int n = 1; n <= kCustomFolderCount; ++n)
-    e.push_back(
-        Member(kEntryCustomFolder, SettingsIndexOfCustom(n), CustomSettingsCaption(n, u"", u'\\')));
-  e.push_back(Option(kEntryExplorer));
-  e.push_back(Option(kEntryCopyPath));
-  e.push_back(Option(kEntryAlwaysOpen));
-  e.push_back(Single(kEntrySettingsLine, u"-"));
-  e.push_back(Single(kEntryHelp, kEntryHelp));
-  e.push_back(Single(kEntryAbout, kEntryAbout));
-  e.push_back(Single(kEntryExit, kEntryExit));
+Menu MakeMenu(TrayMenu which) {
+  Menu menu{which == TrayMenu::Folder ? kFolderMenuName : kSettingsMenuName, {}};
+  for (const CommandRow& row : kCommandTable)
+    if (row.menu == which) AddEntries(menu.entries, row);
   return menu;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// The folder menu めいん and the settings menu めにゅー, entry by entry, and the rules that
-// fill in their captions and check marks.
+// The folder menu めいん and the settings menu めにゅー, entry by entry in one command
+// table, and the rules that fill in their captions and check marks.
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "folders/folder_commands.h"
 #include "folders/folder_entries.h"
-#include "platform/shell.h"
-#include "tray/menu_model.h"
+#include "ports/shell.h"
+#include "ports/menu_model.h"
+#include "settings/settings_store.h"
 
 namespace koropon {
 
@@ -31,15 +33,61 @@ inline constexpr auto kShellFolderControlPanel =
     static_cast<std::int16_t>(ShellFolder::ControlPanel);
 inline constexpr auto kShellFolderRecycleBin = static_cast<std::int16_t>(ShellFolder::RecycleBin);
 
+// What choosing an entry runs.
+enum class Command {
+  None,                // a separator
+  OpenFolder,          // the folder command of the folder entry at the index
+  OpenShellFolder,     // the shell folder at the index
+  ChooseCustomFolder,  // the custom-folder command of custom folder index + 1
+  ToggleOption,        // the option's mark turned over and stored
+  OpenHelp,
+  ShowAbout,
+  Exit,
+};
+
+// One row of the command table: an entry of one of the two menus, or a menu array whose
+// members the folder entries (kFolderEntries), the shell folders or the custom folders give.
+struct CommandRow {
+  TrayMenu menu;
+  const char16_t* name;
+  Command command;
+  const char16_t* caption = nullptr;     // a single entry's caption
+  const char16_t* option_key = nullptr;  // an option's settings key in the section フォルダ
+  bool OptionMarks::* mark = nullptr;    // where an option's mark goes for a folder command
+};
+
+// Both menus, in the order they show: the menus are built from this, a click is routed by
+// it, and the options' marks are read, stored and handed on by it.
+inline constexpr CommandRow kCommandTable[] = {
+    {TrayMenu::Folder, kEntryFolder, Command::OpenFolder},
+    {TrayMenu::Folder, kEntryFolderLine, Command::None, u"-"},
+    {TrayMenu::Folder, kEntryShellFolder, Command::OpenShellFolder},
+    {TrayMenu::Settings, kEntryCustomFolder, Command::ChooseCustomFolder},
+    {TrayMenu::Settings, kEntryExplorer, Command::ToggleOption, kEntryExplorer, kKeyExplorer,
+     &OptionMarks::explorer},
+    {TrayMenu::Settings, kEntryCopyPath, Command::ToggleOption, kEntryCopyPath, kKeyCopyPath,
+     &OptionMarks::copy_path},
+    {TrayMenu::Settings, kEntryAlwaysOpen, Command::ToggleOption, kEntryAlwaysOpen,
+     kKeyAlwaysOpen, &OptionMarks::always_open},
+    {TrayMenu::Settings, kEntrySettingsLine, Command::None, u"-"},
+    {TrayMenu::Settings, kEntryHelp, Command::OpenHelp, kEntryHelp},
+    {TrayMenu::Settings, kEntryAbout, Command::ShowAbout, kEntryAbout},
+    {TrayMenu::Settings, kEntryExit, Command::Exit, kEntryExit},
+};
+
+// The row of the entry or menu array named `name`, or null.
+const CommandRow* FindCommand(const std::u16string& name);
+
 // Settings-menu index of custom folder n (its folder-menu index: FolderIndexOfCustom).
 inline constexpr std::int16_t SettingsIndexOfCustom(int n) {
   return static_cast<std::int16_t>(n - 1);
 }
 
-// The menus as designed: custom-folder captions in their unset form, no check marks, every
-// entry enabled.
-Menu MakeFolderMenu();
-Menu MakeSettingsMenu();
+// The menus as designed, from the command table: custom-folder captions in their unset
+// form, no check marks, every entry enabled.
+Menu MakeMenu(TrayMenu which);
+inline Menu MakeFolderMenu() { return MakeMenu(TrayMenu::Folder); }
+inline Menu MakeSettingsMenu() { return MakeMenu(TrayMenu::Settings); }
 
 // The entry (name, index) of `menu`, or null.
 MenuEntry* FindEntry(Menu& menu, const std::u16string& name,

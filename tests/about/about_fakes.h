@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "about/about_view.h"
+#include "ports/about_view.h"
 #include "fakes/event_log.h"
-#include "platform/event_pump.h"
-#include "platform/surface.h"
+#include "ports/event_pump.h"
+#include "ports/surface.h"
 
 namespace koropon::testing {
 

@@ -27,7 +27,7 @@ const std::u16string kFile = u"C:\\Program\\ころぽんナビ.ini";
 struct AboutWindowTest : ::testing::Test {
   testing::EventLog log;
   FakeProfile profile;
-  SettingsStore store{profile, u"C:\\Program", u"ころぽんナビ", u'\\'};
+  SettingsStore store{profile, {u"C:\\Program", u"ころぽんナビ", u'\\'}};
   FakeAboutView view{log};
   PassPump pump{log};
   FakeShell shell{log};

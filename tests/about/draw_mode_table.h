@@ -4,7 +4,7 @@
 // drawing against.
 #include <cstdint>
 
-#include "platform/surface.h"
+#include "ports/surface.h"
 
 namespace koropon::testing {
 

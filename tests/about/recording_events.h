@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "about/about_view.h"
+#include "ports/about_view.h"
 
 namespace koropon::testing {
 

@@ -72,6 +72,19 @@ class LinuxBuild:
     def focus_menu(self, display):
         """Gives an open popup menu the keys (Qt's menu grabs them itself)."""
 
+    def watch_presses(self, program):
+        """Readies a program, before its start, for presses_taken."""
+
+    def presses_taken(self, program):
+        """How many mouse presses the program and its tray host have taken in so far; None
+        where the build cannot tell (here the program reads them from its own connection to
+        the display, where they are before xdotool returns)."""
+        return None
+
+    def menu_has_pointer(self, program, display):
+        """Whether the open popup menu holds the pointer: Qt's menu takes it itself."""
+        return True
+
 
 class WindowsBuild:
     """The Win32 build under Wine (see harness's notes on the shell's trace)."""
@@ -167,24 +180,71 @@ class WindowsBuild:
             x, y, w, h = rect
             display.click(x + w // 2, y + h - 25)
 
+    # The colour in which the picker's tree draws its selection while it has the keys; it
+    # draws none without them (the OK button then has them, framed in another blue).
+    TREE_SELECTION = "#3096FA"
+
     def focus_picker(self, display, window):
         """A click on the empty part of the tree gives the tree the keys; the tree lies in the
-        middle of the dialog, its items at the top."""
+        middle of the dialog, its items at the top. The keys typed next go where the focus
+        is when Wine reads them, so the tree is awaited showing its selection lit."""
+        import harness  # which imports this module
         x, y, w, h = display.geometry(window)
         display.click(x + w // 2, y + int(h * 0.7))
+        tree = (x, y + int(h * 0.2), w, int(h * 0.65))
+        shot = Path(tempfile.mkdtemp(prefix="koropon-picker-")) / "tree.png"
+        lit = []
+        try:
+            harness.wait_for(
+                lambda: lit.append(display.colour_pixels(tree, self.TREE_SELECTION, shot)) or
+                lit[-1] > 100, what="the picker's tree to take the keys (its selection lit)",
+                seen=lambda: f"{lit[-1]} pixels of the selection's colour")
+        finally:
+            shutil.rmtree(shot.parent, ignore_errors=True)
+
+    def watch_presses(self, program):
+        """Readies a program, before its start, for presses_taken: Wine's X11 driver traces
+        each event it takes from the display, in the program and in Wine's shell, the tray
+        host, whose trace goes to the program's output too."""
+        program.env["WINEDEBUG"] += ",trace+event"
+
+    def presses_taken(self, program):
+        """How many mouse presses the program (an open menu) and the tray's icon window have
+        taken in so far: the ends of the presses in the X11 driver's trace."""
+        return program.output().count(" ButtonRelease for hwnd/window ")
+
+    def menu_has_pointer(self, program, display):
+        """Whether the open popup menu holds the pointer (watch_presses set before the start).
+        Wine grabs the pointer for a menu as its menu loop starts; the grab fails while the
+        press that opened the menu is still held on the tray's icon window, whose process
+        holds the pointer until the button is up, and Wine never tries again. A press outside
+        the menu on a window of no Wine program then reaches no one, and the menu stays. The
+        grab shows in the trace as the pointer entering the menu's window."""
+        text = program.output()
+        return any(re.search(rf" EnterNotify for hwnd/window \S+/{int(window):x}\n", text)
+                   for window in self._menu_windows(display))
 
     def focus_menu(self, display):
         """Gives an open popup menu the keys. With no window manager X gives them to the
         window under the pointer, and the pointer rests on the icon, a window of Wine's
         shell, beside the menu: the menu, the program's visible window without a name, gets
         the focus, and the pointer leaves the icon, whose tooltip would show over the menu."""
+        for window in self._menu_windows(display):
+            display.run("xdotool", "windowfocus", window, check=False)
+        display.park_pointer()
+
+    @staticmethod
+    def _menu_windows(display):
+        """The X windows of the program's open popup menus: its visible windows without a
+        name."""
         found = display.run("xdotool", "search", "--onlyvisible", "--class", "koropon-navi.exe",
                             check=False).stdout.split()
+        menus = []
         for window in found:
             name = display.run("xdotool", "getwindowname", window, check=False)
             if name.returncode == 0 and name.stdout.strip() == "":
-                display.run("xdotool", "windowfocus", window, check=False)
-        display.park_pointer()
+                menus.append(window)
+        return menus
 
 
 def windows_process(pid, exe_name):

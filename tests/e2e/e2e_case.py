@@ -43,11 +43,14 @@ class E2ECase(unittest.TestCase):
     tray_edge = "top"
 
     def setUp(self):
-        self.display = harness.Display(edge=self.tray_edge)
+        self.display = self.make_display()
         self.addCleanup(self.display.close)
         self.addCleanup(BUILD.attach(self.display))
         self.out = harness.artifacts_dir(BUILD)
         self.programs = []
+
+    def make_display(self):
+        return harness.Display(edge=self.tray_edge)
 
     def program(self, name=None, workdir=None):
         workdir = workdir or harness.temp_workdir(BUILD, name or self._testMethodName)
@@ -65,20 +68,30 @@ class E2ECase(unittest.TestCase):
         """A picture path for intermediate shots, kept beside the named screenshots."""
         return self.out / "scratch" / f"{BUILD}-{self._testMethodName}-{name}.png"
 
+    def await_launch_count(self, program, count):
+        """Waits for the stored launch count to read `count`: the program writes it a moment
+        after its icon shows, so a read right after the start may find the old value."""
+        harness.wait_for(lambda: program.ini_value("データ", "起動回数") == count,
+                         what=f"起動回数={count} in the settings file",
+                         seen=lambda: program.ini_value("データ", "起動回数"))
+
     # --- menus ---------------------------------------------------------------------------
-    def settle(self, name="settle", timeout=5):
-        """Waits until the screen stops changing; returns the last screenshot."""
-        last = self.display.screenshot(self.scratch(f"{name}-0"))
-        deadline = time.monotonic() + timeout
-        turn = 0
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
-            turn += 1
-            now = self.display.screenshot(self.scratch(f"{name}-{turn % 2 + 1}"))
-            if harness.changed_pixels(last, now) == 0:
-                return now
-            last = now
-        return last
+    def settle(self, name="settle", timeout=harness.BUDGET):
+        """Waits until the screen stops changing (two equal shots a tenth of a second apart);
+        returns the last screenshot. A screen still changing when the budget runs out fails."""
+        shots = [self.display.screenshot(self.scratch(f"{name}-0"))]
+        changes = []
+
+        def settled():
+            time.sleep(harness.SETTLED_FOR)
+            now = self.display.screenshot(self.scratch(f"{name}-{len(shots) % 2 + 1}"))
+            changes.append(harness.changed_pixels(shots[-1], now))
+            shots.append(now)
+            return now if changes[-1] == 0 else None
+        return harness.wait_for(settled, timeout=timeout, step=0,
+                                what=f"the screen to settle ({name})",
+                                seen=lambda: f"{changes[-1]} pixels changed between the "
+                                "last two shots")
 
     def await_screen(self, before, name, more_than=None, fewer_than=None, what="the screen",
                      timeout=harness.BUDGET):
@@ -128,6 +141,13 @@ class E2ECase(unittest.TestCase):
                     raise
             BUILD.focus_menu(self.display)
 
+    def await_handled(self):
+        """Waits until the program has handled what it was given before: the program handles
+        one thing after another on its one thread, so once the settings menu has come at a
+        click on the icon (and been closed again), what came before the click is done. The
+        anchor for a check that something did not happen."""
+        self.close_menu(self.popup(SETTINGS_BUTTON))
+
     def menu_shot(self, button, name):
         """Pops up a menu, saves a screenshot of it as `name` (and the menu alone as
         `name`-menu) and closes it again; returns the screenshot and the menu's rectangle."""
@@ -141,19 +161,19 @@ class E2ECase(unittest.TestCase):
     def downs(self, menu, entry):
         return sum(1 for e in menu[:menu.index(entry) + 1] if e not in GREYED)
 
-    def choose(self, button, menu, entry, name=None, settle=0.5):
+    def choose(self, button, menu, entry, name=None):
         """Pops up a menu and picks `entry` with the keyboard (Down from the top); returns the
-        screenshot taken before the menu came."""
+        screenshot taken before the menu came. What the choice does is the caller's to await:
+        a window, a write, an open, the end."""
         before = self.popup(button)
         if name:
             self.shot(name)
         self.display.keys(*(["Down"] * self.downs(menu, entry)), "Return")
-        time.sleep(settle)
         return before
 
     def toggle(self, button, menu, entry):
         """Picks a menu entry that opens nothing and waits for its menu to have closed."""
-        before = self.choose(button, menu, entry, settle=0)
+        before = self.choose(button, menu, entry)
         self.display.park_pointer()
         self.await_screen(before, "toggled", fewer_than=500,
                           what=f"the menu to close after {entry}")
@@ -200,15 +220,24 @@ class E2ECase(unittest.TestCase):
 
         The normal image need not come back pixel for pixel: Wine's tray draws an icon it
         has just been given a little differently at the edges from one it is given again.
-        So the icon counts as back once it has left the busy image, and it must then be
-        nearer to the normal image than to the busy one."""
+        So the icon counts as back once it has left the busy image and is nearer to the
+        normal image than to the busy one (a panel that redraws the edge of a busy icon
+        changes it too, and leaves it busy)."""
         harness.wait_for(
             lambda: self.display.changed_pixels(normal, self.icon_shot("changing")) > ICON_CHANGE,
             timeout=BUSY_TIMEOUT, step=0.05, what="the busy image")
         busy = self.icon_shot("busy", settled=True)
-        harness.wait_for(
-            lambda: self.display.changed_pixels(busy, self.icon_shot("changing")) > ICON_CHANGE,
-            timeout=BUSY_TIMEOUT, step=0.05, what="the normal image to come back")
+        counts = []
+
+        def back():
+            now = self.icon_shot("changing")
+            counts.append((self.display.changed_pixels(normal, now),
+                           self.display.changed_pixels(busy, now)))
+            return counts[-1][1] > ICON_CHANGE and counts[-1][0] < counts[-1][1]
+        harness.wait_for(back, timeout=BUSY_TIMEOUT, step=0.05,
+                         what="the normal image to come back",
+                         seen=lambda: "pixels changed from the normal image and from the busy "
+                         f"one: {counts[-1]}")
         after = self.icon_shot("after", settled=True)
         self.assertLess(harness.changed_pixels(normal, after),
                         harness.changed_pixels(busy, after),
@@ -219,7 +248,7 @@ class E2ECase(unittest.TestCase):
         """Picks a folder entry and waits for its command to end (the busy image shown and
         gone again)."""
         normal = self.icon_shot("normal", settled=True)
-        self.choose(FOLDER_BUTTON, FOLDER_MENU, entry, name=name, settle=0)
+        self.choose(FOLDER_BUTTON, FOLDER_MENU, entry, name=name)
         busy, _ = self.wait_busy_cycle(normal)
         self.assertTrue(program.alive(), f"the program ended during {entry}: {program.output()}")
         return busy

@@ -16,6 +16,12 @@
 //                   file moved over it), 0 to 2 ms apart. A save the file's sharing refuses
 //                   (the program holds it while it writes) is tried again. Then writes a
 //                   JSON report to REPORT: saves, lost, wiped, refused.
+//   foreground      writes the title of the window that takes the keyboard (the foreground
+//                   window), in UTF-8; nothing when there is none
+//   forget-icon     takes the program's tray icon (id 1 of its main window) out of the
+//                   shell, as a shell started anew has none of the icons of the one before
+//   taskbar-created broadcasts the shell's TaskbarCreated message, as Explorer does when it
+//                   (re)starts; Wine's shell never sends it
 // Exit status 0 on success, 2 when the window is not there, 1 on any other failure.
 //
 // Copied as explorer.exe beside the program, it stands in for the file manager that Wine's
@@ -103,6 +109,17 @@ int TooltipTexts() {
   std::string texts;
   EnumWindows(AddTooltipText, reinterpret_cast<LPARAM>(&texts));
   return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), texts) ? 0 : 1;
+}
+
+int ForegroundTitle() {
+  const HWND window = GetForegroundWindow();
+  std::wstring title;
+  if (window != nullptr) {
+    title.resize(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1);
+    title.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, title.data(), static_cast<int>(title.size()))));
+  }
+  return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), Utf8(title)) ? 0 : 1;
 }
 
 int Drop(const std::vector<std::wstring>& paths) {
@@ -224,9 +241,21 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"tooltips") return TooltipTexts();
   if (command == L"save-loop" && argc == 7)
     return SaveLoop(argv[2], std::wstring(argv[3]) == L"in-place", argv[4], argv[5], Ansi(argv[6]));
+  if (command == L"foreground") return ForegroundTitle();
   const HWND window = FindWindowW(kMainWindowClass, nullptr);
   if (window == nullptr) return 2;
   if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  if (command == L"forget-icon") {
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof(icon);
+    icon.hWnd = window;
+    icon.uID = 1;
+    return Shell_NotifyIconW(NIM_DELETE, &icon) ? 0 : 1;
+  }
+  if (command == L"taskbar-created") {
+    const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+    return message != 0 && SendNotifyMessageW(HWND_BROADCAST, message, 0, 0) ? 0 : 1;
+  }
   if (command == L"endsession") {
     for (HWND each = nullptr;
          (each = FindWindowExW(nullptr, each, kMainWindowClass, nullptr)) != nullptr;) {

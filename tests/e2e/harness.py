@@ -50,6 +50,11 @@ Open = namedtuple("Open", "kind target")
 BUDGET = 30.0
 
 
+# A picture counts as settled once it has stood still this long (two equal shots this far
+# apart): the step of every settle.
+SETTLED_FOR = 0.1
+
+
 def wait_for(predicate, timeout=BUDGET, step=0.1, what="condition", seen=None):
     """Polls `predicate` until it gives a true value, which it returns. When `timeout` seconds
     have passed first, fails naming `what` was awaited and what was seen last: `seen()` if
@@ -65,6 +70,22 @@ def wait_for(predicate, timeout=BUDGET, step=0.1, what="condition", seen=None):
                 else ""
             raise TimeoutError(f"timed out after {timeout:.0f} s waiting for {what}{told}")
         time.sleep(step)
+
+
+def observe(holds, window, what, seen=None):
+    """Checks for `window` seconds that `holds()` stays true, and fails at once when it does
+    not, naming `what` and what was seen (`seen()`, else the value). For something that
+    must NOT happen where nothing shows that the program has passed the moment it could:
+    the window is an observation, not a wait, and each caller says why it has no event."""
+    deadline = time.monotonic() + window
+    while True:
+        value = holds()
+        if not value:
+            last = seen() if seen else value
+            raise AssertionError(f"{what} did not hold for {window:.0f} s; seen: {last!r}")
+        if time.monotonic() > deadline:
+            return
+        time.sleep(0.1)
 
 
 # The names for which Plasma installs a stand-in that waits for the real service: it waits
@@ -93,6 +114,27 @@ def end_process(proc):
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.wait(5)
+
+
+def processes():
+    """(pid, command line, parent pid) of every process."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                cmdline = f.read().decode("utf-8", "replace")
+            with open(f"/proc/{entry}/stat") as f:
+                parent = int(f.read().rpartition(")")[2].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        found.append((int(entry), cmdline, parent))
+    return found
+
+
+def children(pid):
+    return [p for p, _, parent in processes() if parent == pid]
 
 
 def changed_pixels(before, after):
@@ -138,16 +180,22 @@ class Display:
     """An Xvfb server with trayer docked at the top right (or, with trayer=False, no tray:
     the hosts of hosts.py bring their own). edge puts trayer at another edge of the screen:
     at the right end of the bottom edge, the top end of the left edge (clear of where the
-    pointer is parked) or the bottom end of the right edge."""
+    pointer is parked) or the bottom end of the right edge; align (trayer's own option) puts
+    it elsewhere along the edge. monitors, (x, y, width, height) each, split the one screen
+    into as many monitors, as a desktop of screens side by side has, and trayer docks on the
+    monitor numbered `monitor`."""
 
     # trayer's ends of a vertical edge are its "left" (the top) and "right" (the bottom).
     TRAYER_ALIGN = {"top": "right", "bottom": "right", "left": "left", "right": "right"}
 
-    def __init__(self, width=1280, height=800, trayer=True, edge="top"):
+    def __init__(self, width=1280, height=800, trayer=True, edge="top", align=None, monitors=(),
+                 monitor=0):
         read_fd, write_fd = os.pipe()
+        # The monitors are the server's state, which it drops when its last client goes.
+        stay = ["-noreset"] if monitors else []
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+             "-nolisten", "tcp", *stay], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
@@ -158,6 +206,15 @@ class Display:
         self.env = dict(os.environ, DISPLAY=self.name)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.trayer = None
+        self.align = align or self.TRAYER_ALIGN[edge]
+        self.monitor = monitor
+        self.monitors = list(monitors)
+        if self.monitors:
+            try:
+                self._split_into_monitors()
+            except (RuntimeError, subprocess.CalledProcessError):
+                self.close()
+                raise
         if not trayer:
             return
         # trayer now and then fails to come up on a busy machine; a fresh one then does.
@@ -174,12 +231,21 @@ class Display:
             self.close()
             raise RuntimeError("trayer's panel did not appear")
 
+    def _split_into_monitors(self):
+        for i, (x, y, w, h) in enumerate(self.monitors):
+            # The first takes the server's one output, so that its own monitor goes.
+            self.run("xrandr", "--setmonitor", f"part{i}", f"{w}/{w // 4}x{h}/{h // 4}+{x}+{y}",
+                     "screen" if i == 0 else "none")
+        listed = self.run("xrandr", "--listmonitors").stdout
+        if f"Monitors: {len(self.monitors)}" not in listed:
+            raise RuntimeError(f"the screen was not split into {self.monitors}: {listed}")
+
     def _start_trayer(self):
         if self.trayer is not None and self.trayer.poll() is None:
             self.trayer.kill()
             self.trayer.wait()
         self.trayer = subprocess.Popen(
-            ["trayer", "--edge", self.edge, "--align", self.TRAYER_ALIGN[self.edge],
+            ["trayer", "--edge", self.edge, "--align", self.align, "--monitor", str(self.monitor),
              "--widthtype", "request",
              "--height", "32", "--SetDockType", "true", "--transparent", "false",
              "--tint", "0xd0d0d0"], env=self.env, stdout=subprocess.DEVNULL,
@@ -256,10 +322,18 @@ class Display:
         build.dismiss_message(self, window)
 
     # --- input ---------------------------------------------------------------------------
+    # Two clicks closer together than this are a double click to Windows (its default,
+    # longer than Qt's): a hand that means two clicks leaves more between them.
+    DOUBLE_CLICK_TIME = 0.5
+    _last_click = float("-inf")
+
     def click(self, x, y, button=1):
         self.run("xdotool", "mousemove", str(x), str(y))
         time.sleep(0.15)  # the gesture's own timing: a hand rests before it presses
+        # The gesture's own timing as well: a single click, never the second of a double.
+        time.sleep(max(0.0, self._last_click + self.DOUBLE_CLICK_TIME + 0.1 - time.monotonic()))
         self.run("xdotool", "click", str(button))
+        self._last_click = time.monotonic()
 
     def park_pointer(self):
         """Moves the pointer to the bottom left corner, away from the icon and the menus."""
@@ -295,7 +369,9 @@ class Display:
                 self.run("xmodmap", "-e", f"keycode {keycode} = U{ord(ch):04X} U{ord(ch):04X}")
             chunk += ch
         if chunk:
-            time.sleep(0.2 if mapped else 0)
+            # xmodmap returns once the server has the new map, and the server tells each
+            # client of it (MappingNotify) ahead of the key events that follow, so the
+            # keys typed now are read with the map that has the characters.
             self.run("xdotool", "type", "--delay", "40", chunk)
 
     # --- pictures ------------------------------------------------------------------------
@@ -312,18 +388,34 @@ class Display:
         self.run("import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(path))
         return path
 
-    def settled_region_shot(self, path, rect, timeout=2):
-        """A picture of a region once it has stopped changing (two equal shots in a row)."""
+    def colour_pixels(self, rect, colour, path):
+        """How many pixels of a region of the screen are exactly `colour` ("#RRGGBB"); the
+        region's picture goes to `path`."""
+        shot = self.region_shot(path, rect)
+        out = subprocess.run(["convert", str(shot), "-fill", "black", "+opaque", colour,
+                              "-fill", "white", "-opaque", colour, "-format", "%[fx:mean*w*h]",
+                              "info:"], capture_output=True, text=True, check=True)
+        return round(float(out.stdout))
+
+    def settled_region_shot(self, path, rect, timeout=BUDGET):
+        """A picture of a region once it has stopped changing (two equal shots a tenth of a
+        second apart). A region still changing when the budget runs out fails with its last
+        change."""
         path = Path(path)
         last = self.region_shot(path.with_suffix(".0.png"), rect)
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
+        changes = []
+
+        def settled():
+            time.sleep(SETTLED_FOR)
             now = self.region_shot(path, rect)
-            if changed_pixels(last, now) == 0:
+            changes.append(changed_pixels(last, now))
+            if changes[-1] == 0:
                 return now
             shutil.copy(now, last)
-        return self.region_shot(path, rect)
+            return None
+        return wait_for(settled, timeout=timeout, step=0,
+                        what=f"the region {rect} to stop changing",
+                        seen=lambda: f"{changes[-1]} pixels changed between the last two shots")
 
     def changed_pixels(self, before, after):
         return changed_pixels(before, after)
@@ -546,7 +638,7 @@ class Program:
     def alive(self):
         return self.proc is not None and self.proc.poll() is None
 
-    def wait_exit(self, timeout=20):
+    def wait_exit(self, timeout=BUDGET):
         return self.proc.wait(timeout)
 
     # The status the program must end with, by itself or when stop() ends it; a test that

@@ -718,6 +718,7 @@ class PlasmaHost(Host):
                         KDE_SESSION_VERSION="5", QT_QPA_PLATFORM="xcb")
         # Away from the panel's launcher at the bottom left, whose tooltip would come up.
         display = self.display
+        # (The pause is the gesture's own timing: pointer pacing, as a hand moves.)
         display.park_pointer = lambda: (display.run("xdotool", "mousemove", "640", "300"),
                                         __import__("time").sleep(0.1))
         self.kded = self.shell = None

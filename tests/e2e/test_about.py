@@ -10,7 +10,6 @@ centred in the X window either way.
 import collections
 import re
 import subprocess
-import time
 import unittest
 from pathlib import Path
 
@@ -146,8 +145,8 @@ class About:
         return self.left + x, self.top + y, w, h
 
     def click(self, point):
+        """A click in the window; what it does is the caller's to await."""
         self.display.click(*self.at(point))
-        time.sleep(0.2)
 
     def point(self, point):
         self.display.run("xdotool", "mousemove", *map(str, self.at(point)))
@@ -162,7 +161,7 @@ class About:
     def background(self):
         return pixels(self.shot("blank", BLANK + (1, 1)))[(0, 0)]
 
-    def wait_region(self, region, test, what, timeout=10):
+    def wait_region(self, region, test, what, timeout=harness.BUDGET):
         """Waits until a shot of `region` passes `test`; returns that shot."""
         last = [None]
 
@@ -189,7 +188,7 @@ class AboutTest(E2ECase):
     def open_about(self):
         """情報 from the settings menu; returns the window once its drawing has settled."""
         self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "情報")
-        windows = harness.wait_for(lambda: self.display.visible_windows(ABOUT), timeout=20,
+        windows = harness.wait_for(lambda: self.display.visible_windows(ABOUT), 
                                    what="the about window")
         self.assertEqual(len(windows), 1)
         self.settle("about")
@@ -198,8 +197,16 @@ class AboutTest(E2ECase):
     def focus(self, about):
         """Wine hands a window of its own the keyboard only once it is clicked (there is no
         window manager to activate it); a click on the window's surface changes nothing
-        else. The Qt window has the focus at once; the click does no harm there."""
+        else. Keys typed before Wine has handled the click would go to the window that had
+        the keyboard, so it is awaited as Windows tells it: the foreground window. The Qt
+        window has the focus at once; the click does no harm there."""
         about.click(SURFACE)
+        if BUILD.wine:
+            program = self.programs[-1]
+            harness.wait_for(lambda: program.helper("foreground").decode() == ABOUT,
+                             what="the about window to take the keyboard",
+                             seen=lambda: f"the foreground window "
+                             f"{program.helper('foreground').decode()!r}")
 
     def close_with(self, about, *keys):
         self.display.keys(*keys)
@@ -255,7 +262,7 @@ class AboutTest(E2ECase):
         # frame of とじる in the Windows build.)
         texts = about.shot("texts", ABOVE_BUTTONS)
         self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "情報")
-        self.settle("again")
+        self.await_handled()
         self.assertEqual(len(self.display.visible_windows(ABOUT)), 1)
         self.assertEqual(self.display.geometry(about.window), about.frame)
         again = about.shot("title-again", TITLE)
@@ -360,9 +367,9 @@ class AboutTest(E2ECase):
                     about.point(where)
                 if want == "hover" and where in (NOTICE, "outside"):
                     # Nothing is to change, and no later event shows that the move was
-                    # handled: a short window, then the look must still be the same.
-                    time.sleep(0.5)
-                    self.assertEqual(look("kept"), want)
+                    # handled: the look is watched for a second and must stay the same.
+                    harness.observe(lambda: look("kept") == want, 1, f"the {want} colours {why}",
+                                    seen=lambda: look("kept"))
                 else:
                     wait_look(want, f"the {want} colours {why}")
                 if n == 0:

@@ -5,15 +5,18 @@ import unittest
 
 import harness
 from e2e_case import SETTINGS_BUTTON, SETTINGS_MENU, E2ECase
-from test_about import CLOSE, AboutTest
+import test_about
+from test_about import CLOSE, SURFACE
 
 # (how the window is closed, Tab presses before it: 1 puts the focus on the selector)
 WAYS = (("Escape", 0), ("Return", 0), ("Escape", 1), ("Return", 1), ("button", 0))
 
 
 class AboutKeysTest(E2ECase):
-    open_about = AboutTest.open_about
-    focus = AboutTest.focus
+    # The about tests' steps (a name for their class here would make this module run
+    # those tests too, beside their own rows, on the same screenshot files).
+    open_about = test_about.AboutTest.open_about
+    focus = test_about.AboutTest.focus
 
     def close(self, about, way, tabs):
         self.focus(about)
@@ -37,6 +40,35 @@ class AboutKeysTest(E2ECase):
                 self.close(about, way, tabs)
                 self.assertEqual(program.wait_exit(30), 0)
                 program.close()
+
+    def test_keys_come_back_after_a_menu_command(self):
+        """The window the user was in lends the keyboard to the tray for the menu and has it
+        back once the menu has closed: after an option toggled, and after 終了, which leaves
+        the window open without the icon. No click into the window after the menu: without
+        a window manager X gives the keys to the window under the pointer, so the pointer
+        only rests on it."""
+        rows = (("フルパスをコピー", "Escape"), ("終了", "Escape"), ("終了", "Return"))
+        for row, (entry, key) in enumerate(rows):
+            with self.subTest(entry=entry, key=key):
+                # An ASCII folder name: the private bus's address is its path.
+                program = self.program(f"after-menu-{row}").start()
+                try:
+                    about = self.open_about()
+                    self.focus(about)
+                    self.choose(SETTINGS_BUTTON, SETTINGS_MENU, entry)
+                    if entry == "終了":
+                        harness.wait_for(lambda: not self.display.tray_icons(),
+                                         what="the icon to go")
+                        about.save("about-after-exit")
+                    about.point(SURFACE)
+                    self.display.keys(key)
+                    harness.wait_for(about.gone, what=f"{key} after {entry} to close the window")
+                    if entry == "終了":
+                        self.assertEqual(program.wait_exit(30), 0)
+                    else:
+                        self.assertTrue(program.alive())
+                finally:
+                    program.close()  # the next row's start must find the tray empty
 
     def test_closes_while_resident(self):
         """With the icon there, each way closes the window and the program stays."""

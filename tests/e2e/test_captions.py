@@ -106,7 +106,7 @@ class XfceSecondPressTest(HostCase):
                     host.display.park_pointer()
                     before = self.settled(host, f"before-double-{button}")
                     host.display.run("xdotool", "mousemove", str(pointer[0]), str(pointer[1]))
-                    time.sleep(0.15)
+                    time.sleep(0.15)  # the gesture's own timing: a hand rests before it presses
                     host.display.run("xdotool", "click", "--repeat", "2", "--delay", str(gap),
                                      str(button))
                     now = self.settled(host, f"second-press-double-{button}-{gap}")

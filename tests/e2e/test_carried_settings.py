@@ -35,8 +35,8 @@ class CarriedSettingsTest(E2ECase):
     def assertCustomFolderCopied(self, program, where):
         """The custom folder, read from the file, is what its entry copies (the copy
         option, read from the file too, is on; opening is off)."""
-        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん8", settle=0)
-        harness.wait_for(lambda: self.display.clipboard() == CUSTOM, timeout=15,
+        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん8")
+        harness.wait_for(lambda: self.display.clipboard() == CUSTOM, 
                          what=f"{CUSTOM} on the clipboard ({where}); "
                               f"it holds {self.display.clipboard()!r}")
 
@@ -63,7 +63,7 @@ class CarriedSettingsTest(E2ECase):
         # The balloon at the icon: a window of Wine's shell that the icon's own image is not.
         before = self.display.screenshot(self.scratch("before-notice"))
         harness.wait_for(lambda: self.display.changed_pixels(before, self.display.screenshot(
-            self.scratch("notice"))) > 2000, timeout=15, what="the notice at the icon")
+            self.scratch("notice"))) > 2000, what="the notice at the icon")
         self.shot("settings-left-alone")
         self.exit_program(program)
         program.stop()

@@ -29,7 +29,7 @@ class ClipboardTest(E2ECase):
         returns the seconds from the pick to its first open request."""
         normal = self.icon_shot("normal", settled=True)
         since = program.opens()
-        self.choose(FOLDER_BUTTON, FOLDER_MENU, entry, settle=0)
+        self.choose(FOLDER_BUTTON, FOLDER_MENU, entry)
         picked = time.monotonic()
         harness.wait_for(lambda: len(program.opens()) > len(since), timeout=30,
                          step=0.02, what=f"{entry} to open")
@@ -55,7 +55,7 @@ class ClipboardTest(E2ECase):
         # The clipboard entry gives up: nothing to open, and the program answers at once.
         normal = self.icon_shot("normal", settled=True)
         since = program.opens()
-        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん13", settle=0)
+        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん13")
         picked = time.monotonic()
         self.wait_busy_cycle(normal)
         self.assertLess(time.monotonic() - picked, NO_FREEZE + 1, "the clipboard read froze")

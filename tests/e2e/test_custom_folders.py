@@ -20,16 +20,15 @@ SEARCH_PAUSE = 1.0
 class CustomFoldersTest(E2ECase):
     # --- the picker ----------------------------------------------------------------------
     def open_picker(self, n):
-        self.choose(SETTINGS_BUTTON, SETTINGS_MENU, f"設定{n - 1}", settle=0)
+        self.choose(SETTINGS_BUTTON, SETTINGS_MENU, f"設定{n - 1}")
         window = harness.wait_for(lambda: self.display.visible_windows(PICKER_WINDOW),
                                   timeout=30, what="the folder picker")[0]
         self.settle("picker")
         if BUILD.wine:
             BUILD.focus_picker(self.display, window)
-            time.sleep(0.3)
         return window
 
-    def type_into_picker(self, folder):
+    def type_into_picker(self, window, folder):
         """Types the folder's path into the picker.
 
         Qt's dialog has an edit field that takes the whole path. Wine's dialog shows no edit
@@ -40,29 +39,42 @@ class CustomFoldersTest(E2ECase):
         if not BUILD.wine:
             self.display.type_text(str(folder))
             return
-        def settled():
-            # A folder with many entries (/tmp, beside other tests) opens slowly on a loaded
-            # machine: letters typed before it has are searched in the wrong folder.
-            time.sleep(0.3)
-            self.settle("picker-tree")
+        tree = self.display.geometry(window)
 
-        self.display.keys("Home", "Down", "Right")  # the desktop, then "/", opened
-        settled()
+        def step(what, act):
+            """Each step moves the tree's selection or opens a folder. A folder with many
+            entries (/tmp, beside other tests) opens slowly on a loaded machine, and letters
+            typed before it has are searched in the wrong folder: the tree is awaited
+            changing and then standing still."""
+            before = self.display.region_shot(self.scratch("picker-tree-before"), tree)
+            act()
+            changes = []
+
+            def changed():
+                changes.append(harness.changed_pixels(before, self.display.region_shot(
+                    self.scratch("picker-tree-now"), tree)))
+                return changes[-1] > 0
+            harness.wait_for(changed, what=f"the picker's tree to take {what}",
+                             seen=lambda: "no change")
+            self.display.settled_region_shot(self.scratch("picker-tree"), tree)
+
+        # The desktop, then "/", opened.
+        step("Home Down Right", lambda: self.display.keys("Home", "Down", "Right"))
         parts = folder.parts[1:]
         for i, part in enumerate(parts):
             last = i == len(parts) - 1
             if not part.isascii():
                 self.assertTrue(last and [p.name for p in folder.parent.iterdir()] == [part],
                                 f"{folder}: the tree can only reach {part} as an only child")
-                self.display.keys("Right")
-                settled()
+                step(f"Right to {part}", lambda: self.display.keys("Right"))
                 continue
+            # The tree's search takes letters typed within a moment of each other as one
+            # name; this pause outlasts that moment on the tree's own clock, which runs on
+            # however slow the machine: it is a typist's pause, not a wait for the tree.
             time.sleep(SEARCH_PAUSE)
-            self.display.type_text(part)
-            settled()
+            step(f"the letters {part!r}", lambda: self.display.type_text(part))
             if not last:
-                self.display.keys("Right")
-                settled()
+                step(f"Right into {part}", lambda: self.display.keys("Right"))
 
     # The picks made, and those whose keys had to be typed once more (told at the end).
     picks = 0
@@ -96,12 +108,12 @@ class CustomFoldersTest(E2ECase):
         window = self.open_picker(n)
         if name:
             self.shot(name)
-        self.type_into_picker(folder)
+        self.type_into_picker(window, folder)
         if name:
             self.shot(f"{name}-typed")
         self.display.keys("Return")
         harness.wait_for(lambda: window not in self.display.visible_windows(PICKER_WINDOW),
-                         timeout=15, what="the picker to close")
+                         what="the picker to close")
         harness.wait_for(lambda: program.ini_value("フォルダ", f"カスタム{n}") is not None,
                          what=f"カスタム{n} in the settings file")
 
@@ -109,7 +121,14 @@ class CustomFoldersTest(E2ECase):
         window = self.open_picker(n)
         self.display.keys("Escape")
         harness.wait_for(lambda: window not in self.display.visible_windows(PICKER_WINDOW),
-                         timeout=15, what="the picker to close")
+                         what="the picker to close")
+
+    def await_stored(self, program, key, value):
+        """Waits until the settings file holds `key`=`value` in [フォルダ]: the program writes
+        an option's mark when it is chosen, on its own time."""
+        harness.wait_for(lambda: program.ini_value("フォルダ", key) == value,
+                         what=f"{key}={value} in the settings file",
+                         seen=lambda: f"{key}={program.ini_value('フォルダ', key)}")
 
     # --- pictures of the menus -----------------------------------------------------------
     def menu_rows(self, before, after, rect, name):
@@ -252,7 +271,7 @@ class CustomFoldersTest(E2ECase):
         BUILD.focus_picker(self.display, window)
         self.display.keys("Escape")
         harness.wait_for(lambda: not self.display.visible_windows(PICKER_WINDOW),
-                         timeout=15, what="the picker to close")
+                         what="the picker to close")
         # The cancel writes the old value back just after the picker's window goes.
         harness.wait_for(lambda: program.ini_value("フォルダ", "カスタム1") is not None,
                          what="the value written back")
@@ -275,8 +294,9 @@ class CustomFoldersTest(E2ECase):
         # Each toggle sets its own mark and key and leaves the others as they were.
         for step, option in enumerate(OPTION_KEYS):
             with self.subTest(option=option):
-                self.choose(SETTINGS_BUTTON, SETTINGS_MENU, option)
+                self.toggle(SETTINGS_BUTTON, SETTINGS_MENU, option)
                 stored[OPTION_KEYS[option]] = "True"
+                self.await_stored(program, OPTION_KEYS[option], "True")
                 for key in OPTION_KEYS.values():
                     self.assertEqual(program.ini_value("フォルダ", key), stored.get(key))
                 now, _ = self.menu_shot(SETTINGS_BUTTON, f"options-{step + 1}-checked")
@@ -284,8 +304,9 @@ class CustomFoldersTest(E2ECase):
                 self.save_band(now, rect, bands[option], f"options-{step + 1}-checked-entry")
                 previous = now
         # A second click takes the mark away again and stores False.
-        self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "フルパスをコピー")
+        self.toggle(SETTINGS_BUTTON, SETTINGS_MENU, "フルパスをコピー")
         stored["フルパスをコピー"] = "False"
+        self.await_stored(program, "フルパスをコピー", "False")
         for key in OPTION_KEYS.values():
             self.assertEqual(program.ini_value("フォルダ", key), stored[key])
         before_exit, _ = self.menu_shot(SETTINGS_BUTTON, "options-copy-unchecked")

@@ -109,7 +109,7 @@ class NotificationTest(E2ECase):
         tray.ask(method)
         harness.wait_for(lambda: self.display.changed_pixels(
             before, self.display.screenshot(self.scratch(name))) > 2000,
-            timeout=10, step=0.05, what=f"the menu ({name})")
+            step=0.05, what=f"the menu ({name})")
         return time.monotonic() - asked
 
     def pick(self, tray, entry):
@@ -142,13 +142,15 @@ class NotificationTest(E2ECase):
         tray = self.start_sni(program)
 
         self.pick(tray, "ころぽん8")
-        time.sleep(0.3)  # the command is now waiting for the folder
+        # The folder check asks in a child process, which the share now holds.
+        harness.wait_for(lambda: harness.children(program.proc.pid),
+                         what="the folder check waiting on the share")
         waited = self.menu(tray, "ContextMenu", "menu-while-waiting")
         self.shot("folder-menu-while-a-folder-does-not-answer")
         # The menu came while the command still waited: nothing has been said yet.
         self.assertEqual(tray.notifications(), [], f"the menu took {waited:.1f} s")
         self.display.keys("Escape")
-        harness.wait_for(tray.notifications, timeout=15, what="the notification")
+        harness.wait_for(tray.notifications, what="the notification")
         self.assertEqual(tray.notifications(), [("ころぽんナビ", f"{NO_ANSWER}\n{hung}")])
         self.assertEqual(program.opens(), [])
         # Exit: the check that still waits on the file system runs in a child process, which

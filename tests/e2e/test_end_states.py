@@ -57,12 +57,15 @@ class EndStatesTest(E2ECase):
         program = self.program()
         program.write_ini({"フォルダ": {"カスタム1": str(program.dir)}})
         program.start()
+        # The launch is counted a moment after the icon shows; exit must write nothing more.
+        harness.wait_for(lambda: program.ini_value("データ", "起動回数") == "1",
+                         what="起動回数=1 in the settings file",
+                         seen=lambda: program.ini_text())
         before = program.ini_text()
         self.open_picker(1)
         self.shot("picker-open-settings-menu-reachable")
         # The tray's menus open beside the picker, and 終了 in it ends the program.
-        self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "終了", name="exit-menu-beside-the-picker",
-                    settle=0)
+        self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "終了", name="exit-menu-beside-the-picker")
         chosen = time.monotonic()
         self.assertEndsWithin(program, chosen, "終了 while the picker is open")
         self.assertFalse(self.display.visible_windows(PICKER_WINDOW), "the picker stayed")
@@ -77,12 +80,12 @@ class EndStatesTest(E2ECase):
                 unmount = harness.mount_hung_file_system(self, program.dir / "nas")
                 program.write_ini({"フォルダ": {"カスタム1": str(program.dir / "nas" / "共有")}})
                 program.start()
-                self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん8", settle=0)
+                self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん8")
                 # The folder check asks in a child process, which the share now holds.
-                harness.wait_for(lambda: children(program.proc.pid), timeout=15,
+                harness.wait_for(lambda: harness.children(program.proc.pid), 
                                  what="the folder check waiting on the share")
                 if how == "終了":
-                    self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "終了", settle=0)
+                    self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "終了")
                 asked = time.monotonic()
                 if how == "SIGTERM":
                     program.proc.send_signal(signal.SIGTERM)
@@ -91,35 +94,14 @@ class EndStatesTest(E2ECase):
                 self.assertTrue(processes_of(program.dir), "the check was not held by the share")
                 # The share gone, nothing of the program is left.
                 unmount()
-                harness.wait_for(lambda: not processes_of(program.dir), timeout=20,
+                harness.wait_for(lambda: not processes_of(program.dir), 
                                  what="the folder check to end with the share")
-
-
-def children(pid):
-    return [p for p, _, parent in processes() if parent == pid]
 
 
 def processes_of(folder):
     """Processes of the program copy in `folder` (its own, and its children)."""
-    return [p for p, cmdline, _ in processes() if str(folder) in cmdline and
+    return [p for p, cmdline, _ in harness.processes() if str(folder) in cmdline and
             "koropon-navi" in cmdline]
-
-
-def processes():
-    """(pid, command line, parent pid) of every process."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/cmdline", "rb") as f:
-                cmdline = f.read().decode("utf-8", "replace")
-            with open(f"/proc/{entry}/stat") as f:
-                parent = int(f.read().rpartition(")")[2].split()[1])
-        except (OSError, ValueError, IndexError):
-            continue
-        found.append((int(entry), cmdline, parent))
-    return found
 
 
 if __name__ == "__main__":

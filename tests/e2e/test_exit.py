@@ -51,29 +51,29 @@ class ExitTest(E2ECase):
             self.shot(f"exit-timeout-{self._testMethodName}")
             self.fail(f"{what}: the program did not end")
         self.assertEqual(status, 0, f"{what}: exit status {status}\n{program.output()[-2000:]}")
-        harness.wait_for(lambda: not processes_in(program.dir), timeout=20,
+        harness.wait_for(lambda: not processes_in(program.dir), 
                          what=f"every process to end after {what}")
         self.assertFalse(self.display.tray_icons(), f"{what}: the icon stayed")
 
     def begin_pause(self):
         """Starts a folder command; returns once its busy image shows (its pause runs)."""
         normal = self.icon_shot("normal", settled=True)
-        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん0", settle=0)
+        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん0")
         harness.wait_for(
             lambda: self.display.changed_pixels(normal, self.icon_shot("busy")) > ICON_CHANGE,
-            timeout=10, step=0.02, what="the busy image")
+            step=0.02, what="the busy image")
 
     def exit_in_pause(self):
         """Starts a folder command and chooses 終了 while it pauses: the settings menu's
         last entry, reached with Up. True when 終了 came within the pause: the settings menu
         is asked for at once, and a busy machine can still make it late."""
         before = self.display.screenshot(self.scratch("before-exit-menu"))
-        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん0", settle=0)
+        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん0")
         picked = time.monotonic()
         self.display.click_icon(SETTINGS_BUTTON)
         harness.wait_for(lambda: self.display.changed_pixels(
             before, self.display.screenshot(self.scratch("exit-menu"))) > 2000,
-            timeout=10, step=0.02, what="the settings menu")
+            step=0.02, what="the settings menu")
         BUILD.focus_menu(self.display)
         self.display.keys("Up", "Return", delay=0)
         return time.monotonic() - picked < 0.95
@@ -96,10 +96,15 @@ class ExitTest(E2ECase):
                     if about:
                         harness.wait_for(lambda: not self.display.tray_icons(),
                                          what="the icon to go")
-                        # The pause runs out; the window stays and keeps working.
-                        time.sleep(1.5)
-                        self.assertTrue(program.alive(), f"{what}: ended with its window open")
-                        self.assertEqual(len(self.display.visible_windows(ABOUT)), 1)
+                        # The pause runs out; the window stays and keeps working. Nothing
+                        # shows outside when the pause ends (the icon is gone already), so
+                        # the program is watched for three times the pause's second.
+                        harness.observe(
+                            lambda: program.alive() and
+                            len(self.display.visible_windows(ABOUT)) == 1, 3,
+                            f"{what}: the program and its window after the pause",
+                            seen=lambda: f"alive {program.alive()}, about windows "
+                            f"{self.display.visible_windows(ABOUT)}")
                         self.shot(f"about-after-exit-in-pause-{starts}")
                         about.click(CLOSE)
                     self.assertEnded(program, what)

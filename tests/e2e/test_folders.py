@@ -69,7 +69,7 @@ class FolderEntriesTest(E2ECase):
         # busy image for a while and the normal one again after it.
         program = self.start_with(marks(copy=True))
         normal = self.icon_shot("normal", settled=True)
-        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん9", settle=0)
+        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん9")
         started = time.monotonic()
         busy, after = self.wait_busy_cycle(normal)
         elapsed = time.monotonic() - started
@@ -96,7 +96,7 @@ class FolderEntriesTest(E2ECase):
         # Quoted, with copying and always-open switched on at run time: the clipboard then
         # holds the folder, and the folder opens.
         for option in ("フルパスをコピー", "いつでもフォルダを開く"):
-            self.choose(SETTINGS_BUTTON, SETTINGS_MENU, option)
+            self.toggle(SETTINGS_BUTTON, SETTINGS_MENU, option)
         since = program.opens()
         self.display.set_clipboard(f'"{program.native(report)}"')
         self.folder_command(program, "ころぽん13")
@@ -234,7 +234,7 @@ class FolderEntriesTest(E2ECase):
                 x, y, w, h = self.display.tray_icons()[0]
                 upper = (x, y, w, h // 2)
                 normal = self.display.settled_region_shot(self.scratch("icon-normal"), upper)
-                self.choose(button, menu, entry, settle=0)
+                self.choose(button, menu, entry)
                 self.assertOpens(program, [expected], since)
                 # These commands never show the busy image (the same bound as the busy
                 # cycle's: Wine may redraw an icon's edges a little).

@@ -130,15 +130,21 @@ class HostCase(unittest.TestCase):
                                        f"{host.name}-{name}.png")
 
     def settled(self, host, name):
-        """A screenshot once the screen has stopped changing."""
+        """A screenshot once the screen has stopped changing (two equal shots in a row); a
+        screen still changing when the budget runs out fails."""
         last = self.shot(host, f"{name}-a")
-        deadline = time.monotonic() + 5
-        while time.monotonic() < deadline:
-            time.sleep(0.15)
+        changes = []
+
+        def settled():
+            time.sleep(0.15)  # two equal shots this far apart: a screen that stood still
             now = self.shot(host, f"{name}-b")
-            if harness.changed_pixels(last, now) == 0:
-                break
+            changes.append(harness.changed_pixels(last, now))
+            if changes[-1] == 0:
+                return True
             shutil.copy(now, last)
+            return False
+        harness.wait_for(settled, step=0, what=f"the screen to settle ({name})",
+                         seen=lambda: f"{changes[-1]} pixels changed between the last two shots")
         return self.shot(host, name)
 
     def popup(self, host, button, name):
@@ -148,7 +154,7 @@ class HostCase(unittest.TestCase):
         before = self.settled(host, f"{name}-before")
         host.click_icon(button)
         harness.wait_for(lambda: harness.changed_pixels(before, self.shot(host, f"{name}-now"))
-                         > MENU_CHANGE, timeout=15, what=f"a menu after button {button}")
+                         > MENU_CHANGE, what=f"a menu after button {button}")
         return before, self.settled(host, name)
 
     def close_menu(self, host, before):
@@ -346,7 +352,7 @@ class HostTest(HostCase):
         host.display.type_text(str(folder))
         host.display.keys("Return")
         harness.wait_for(lambda: picker not in host.display.visible_windows(
-            "フォルダをえらんでください"), timeout=15, what="the picker to close")
+            "フォルダをえらんでください"), what="the picker to close")
         harness.wait_for(lambda: program.ini_value("フォルダ", "カスタム2") == str(folder),
                          what="カスタム2 in the settings file")
         layout = item.layout()
@@ -365,8 +371,10 @@ class HostTest(HostCase):
         if delay > 10 and not host.wayland:
             # After 10 s the program asks once whether to keep waiting.
             harness.wait_for(lambda: host.display.visible_windows("ころぽんナビ"),
-                             timeout=delay, what="the box that offers to wait")
+                             timeout=10 + harness.BUDGET, what="the box that offers to wait")
             self.shot(host, "waiting-box")
+        # The host comes `delay` seconds after the program: the case's own timing, not a
+        # wait for the program.
         time.sleep(max(0.0, deadline - time.monotonic()))
         self.assertTrue(program.alive(), f"the program ended while it waited: {program.output()}")
         host.start()
@@ -496,7 +504,7 @@ class HostTest(HostCase):
 
     def press_icon(self, host, pointer, button, clicks, gap=150):
         host.display.run("xdotool", "mousemove", str(pointer[0]), str(pointer[1]))
-        time.sleep(0.15)
+        time.sleep(0.15)  # the gesture's own timing: a hand rests before it presses
         host.display.run("xdotool", "click", "--repeat", str(clicks), "--delay", str(gap),
                          str(button))
 

@@ -60,7 +60,7 @@ class MemoryTest(E2ECase):
             now = self.icon_pixels()
             done, last[0] = now == last[0], now
             return now if done else None
-        return harness.wait_for(same, timeout=15, step=0.05, what="the icon to settle")
+        return harness.wait_for(same, step=0.05, what="the icon to settle")
 
     def command(self, entry):
         """One folder command through the folder menu, awaited to its end: the menu opened
@@ -71,8 +71,8 @@ class MemoryTest(E2ECase):
             self.display.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2),
                              "click", str(FOLDER_BUTTON))
             try:
-                menu = harness.wait_for(lambda: self.visible() - before, timeout=15,
-                                        step=0.02, what="the folder menu")
+                menu = harness.wait_for(lambda: self.visible() - before, step=0.02,
+                                        what="the folder menu")
             except TimeoutError:
                 if turn == TRIES - 1:
                     raise
@@ -81,7 +81,7 @@ class MemoryTest(E2ECase):
             downs = self.downs(FOLDER_MENU, entry)
             self.display.run("xdotool", "key", "--delay", "20", *(["Down"] * downs), "Return")
             try:
-                harness.wait_for(lambda: not (menu & self.visible()), timeout=15, step=0.02,
+                harness.wait_for(lambda: not (menu & self.visible()), step=0.02,
                                  what="the folder menu to close")
                 break
             except TimeoutError:
@@ -90,15 +90,15 @@ class MemoryTest(E2ECase):
                 # Keys the menu did not take: it is closed, and the command given again.
                 BUILD.focus_menu(self.display)
                 self.display.run("xdotool", "key", "Escape")
-                harness.wait_for(lambda: not (menu & self.visible()), timeout=15, step=0.02,
+                harness.wait_for(lambda: not (menu & self.visible()), step=0.02,
                                  what="the folder menu to close on Escape")
         harness.wait_for(lambda: differing(self.icon_pixels(), self.normal) > ICON_CHANGE,
-                         timeout=15, step=0.02, what="the busy image")
+                         step=0.02, what="the busy image")
         busy = self.settled_pixels()
         # Wine's tray draws an icon given again a little differently at its edges: back is
         # nearer to the normal image than to the busy one.
         harness.wait_for(lambda: differing(self.icon_pixels(), self.normal)
-                         < differing(self.icon_pixels(), busy), timeout=15, step=0.02,
+                         < differing(self.icon_pixels(), busy), step=0.02,
                          what="the normal image to come back")
 
     def test_memory_stays_flat_over_folder_commands(self):

@@ -16,6 +16,7 @@ USAGE = "使い方: koropon-navi [--folders | --settings | --autostart | --help 
 SYSTEM_FOLDER = BUILD.system_folder
 MENU_PIXELS = 2000  # a menu changes far more pixels than a tooltip or a cursor
 PANEL_ROWS = 40  # trayer's panel at the top, 32 px high
+MENU_SERVICE = "io.github.koropon_navi"  # the running program's name on the session bus
 
 
 class OnDemandTest(E2ECase):
@@ -39,7 +40,7 @@ class OnDemandTest(E2ECase):
         opens where the tray's does."""
         x, y, w, h = harness.wait_for(self.display.tray_icons, what="a tray icon")[0]
         self.display.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2))
-        time.sleep(0.1)
+        time.sleep(0.1)  # the gesture's own timing: the hand comes to rest on the icon
 
     def await_menu(self, before, name):
         self.await_screen(before, name, more_than=MENU_PIXELS, what=f"a menu ({name})")
@@ -118,9 +119,15 @@ class OnDemandTest(E2ECase):
         # One menu where the tray's is, and nothing else on the screen changed.
         self.same_menu(tray_shot, rect, shot, "folder")
         self.assertEqual(changed_box(before, shot), changed_box(before, tray_shot))
-        # Closed once, it stays closed: no request was queued behind it.
+        # Closed once, it stays closed: no request was queued behind it. A request made now
+        # is handled after any queued one, which would pop its folder menu first: the menu
+        # that comes is this request's settings menu, and once it is closed the screen is
+        # as before.
         self.close_menu(before)
-        time.sleep(2)
+        later, shot = self.requested_menu(program, SETTINGS, "on-demand-ten-later")
+        self.assertLess(changed_box(later, shot)[3] * 1.3, rect[3],
+                        "the menu after the ten requests is not the settings menu alone")
+        self.close_menu(before)
         self.assertLess(self.display.changed_pixels(before, self.shot("on-demand-ten-after")), 500)
         self.assertNoRefusal()
         self.assertEqual(program.ini.read_bytes(), ini)
@@ -216,11 +223,17 @@ class OnDemandTest(E2ECase):
         host.display.park_pointer()
         empty = host.display.screenshot(self.scratch("late-empty"))
         self.start_with(program, SETTINGS, wait_icon=False)
-        # No tray, no menu: the program waits for one.
-        time.sleep(2)
-        self.assertTrue(program.alive(), program.output())
-        self.assertEqual(host.display.changed_pixels(
-            empty, host.display.screenshot(self.scratch("late-waiting"))), 0)
+        # No tray, no menu: the program waits for one. It serves requests on the bus from the
+        # moment it has kept the menu for the tray; from then on it looks for a tray on a
+        # timer of its own, and no look that finds none shows outside, so the absence of a
+        # menu is watched for a while (a few dozen of its looks).
+        harness.wait_for(lambda: host.session.has_name(MENU_SERVICE) or not program.alive(),
+                         what=f"{MENU_SERVICE} on the bus")
+        late = self.scratch("late-waiting")
+        harness.observe(lambda: program.alive() and host.display.changed_pixels(
+            empty, host.display.screenshot(late)) == 0, 3, "no menu and no end without a tray",
+            seen=lambda: f"alive {program.alive()}, {host.display.changed_pixels(empty, late)} "
+            f"pixels changed: {program.output()[-500:]}")
         host.start()
         harness.wait_for(lambda: host.display.changed_pixels(empty, host.display.screenshot(
             self.scratch("late-menu"))) > MENU_PIXELS + 1000, timeout=30,

@@ -3,11 +3,10 @@ cannot open お読み.txt (Windows: no program for .txt; Linux: no opener at all
 notification naming the file. In the project's Wine prefix .txt files open in Notepad, so
 へるぷ opens the readme there."""
 import subprocess
-import time
 import unittest
 
 import harness
-from e2e_case import BUILD, SETTINGS_BUTTON, SETTINGS_MENU, E2ECase
+from e2e_case import BUILD, SETTINGS_BUTTON, SETTINGS_MENU, E2ECase, changed_box
 
 # Where the notification shows: below the icon at the top right of the screen.
 NOTICE_HEIGHT = 140
@@ -19,19 +18,33 @@ class OpenRefusedTest(E2ECase):
         return (self.display.width - NOTICE_WIDTH, 0, NOTICE_WIDTH, NOTICE_HEIGHT)
 
     def help_and_notice(self, program, name):
-        """へるぷ, then the notice at the icon, which stays (a closing menu does not)."""
+        """へるぷ, then the notice at the icon. The settings menu opens there too, and reaches
+        below the notice's region: once its rows below the region are as before, it has
+        closed, and what then differs in the region is the notice."""
         region = self.notice_region()
         before = self.display.region_shot(self.scratch("notice-before"), region)
-        self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "へるぷ")
+        screen = self.choose(SETTINGS_BUTTON, SETTINGS_MENU, "へるぷ", name=f"{name}-menu")
         self.display.park_pointer()
-
-        def shown():
-            time.sleep(0.5)
-            shot = self.display.region_shot(self.scratch("notice"), region)
-            return shot if harness.changed_pixels(before, shot) > 2000 else None
-        harness.wait_for(lambda: shown() and shown(), timeout=20, what="the notice at the icon")
+        x, y, w, h = changed_box(screen, self.out / f"{BUILD}-{name}-menu.png")
+        self.assertGreater(y + h, NOTICE_HEIGHT, "the settings menu lies inside the notice's region")
+        below = (x, NOTICE_HEIGHT, w, y + h - NOTICE_HEIGHT)
+        menu_rows = harness.crop(screen, below, self.scratch("menu-rows-before"))
+        self.await_region(menu_rows, below, "menu-rows", lambda n: n < 50,
+                          "the settings menu to close")
+        self.await_region(before, region, "notice", lambda n: n > 2000, "the notice at the icon")
         self.shot(name)
         self.assertTrue(program.alive())
+
+    def await_region(self, before, region, name, done, what):
+        """Waits until a shot of `region` differs from `before` in a count of pixels that
+        `done` takes."""
+        counts = []
+
+        def check():
+            counts.append(harness.changed_pixels(
+                before, self.display.region_shot(self.scratch(name), region)))
+            return done(counts[-1])
+        harness.wait_for(check, what=what, seen=lambda: f"{counts[-1]} pixels changed")
 
     @unittest.skipUnless(BUILD.wine, "Wine's shell and Notepad")
     def test_help_opens_in_notepad(self):

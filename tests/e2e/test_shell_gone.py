@@ -2,7 +2,8 @@
 notification area and, under Wine, the desktop itself). Whether the shell ends after the
 last window it showed closes or is killed, the program goes on answering: a /folders start
 hands its request over, a second plain start shows its refusal, and WM_CLOSE and the
-session's end end it with status 0."""
+session's end end it with status 0. A shell that says TaskbarCreated gets the icon back, each
+time it says it."""
 import os
 import signal
 import subprocess
@@ -81,12 +82,39 @@ class ShellGoneTest(E2ECase):
             harness.end_process(second)
         self.assertTrue(program.alive())
 
+    def tray_shot(self, name):
+        """A picture of trayer's panel, where the icon docks, beside the other screenshots."""
+        panel = harness.wait_for(self.display.panel, what="trayer's panel")
+        return self.display.region_shot(self.out / f"{BUILD}-{name}.png", panel)
+
+    def test_the_icon_comes_back_on_taskbar_created(self):
+        """Wine's shell does not broadcast TaskbarCreated when it starts, as Explorer does: a
+        side program plays the new shell, which holds none of the icons, and then says it.
+        The program adds its icon again, each time."""
+        program = self.program().start()
+        for turn in range(3):
+            with self.subTest(turn=turn):
+                self.tray_shot(f"taskbar-created-{turn}-before")
+                helper(program, "forget-icon")
+                harness.wait_for(lambda: not self.display.tray_icons(),
+                                 what="the icon to leave the tray")
+                self.tray_shot(f"taskbar-created-{turn}-forgotten")
+                helper(program, "taskbar-created")
+                harness.wait_for(self.display.tray_icons,
+                                 what=f"the icon after TaskbarCreated {turn + 1}")
+                self.tray_shot(f"taskbar-created-{turn}-after")
+                self.assertEqual(len(self.display.tray_icons()), 1)
+        # The icon added again is the program's: its menu opens from it.
+        self.assertAnswers(program, "after TaskbarCreated")
+        helper(program, "close")
+        self.assertEqual(program.wait_exit(ANSWER_BUDGET), 0)
+
     def test_folder_window_closed_and_the_shell_gone(self):
         """The case users meet: a folder opened from the menu in Wine's file manager, that
         window closed, and the shell ending a few seconds later, by itself or not; the
         program then still answers, and its icon is in the tray while a shell runs."""
         program = self.program().start()
-        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん0", settle=0)
+        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん0")
         leaf = BUILD.windows_folder.rpartition("\\")[2]
         window = harness.wait_for(lambda: self.display.visible_windows(leaf), timeout=30,
                                   what="Wine's explorer window")[0]

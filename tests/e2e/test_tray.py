@@ -11,9 +11,11 @@ from test_hosts import menu_box
 
 class TrayTest(E2ECase):
     def test_icon_menus_and_exit(self):
-        program = self.program().start()
+        program = self.program()
+        BUILD.watch_presses(program)
+        program.start()
         self.assertEqual(len(self.display.tray_icons()), 1)
-        self.assertEqual(program.ini_value("データ", "起動回数"), "1")
+        self.await_launch_count(program, "1")
         if BUILD.wine:
             # The Windows build keeps the settings file in the ANSI code page (Shift_JIS).
             program.ini.read_bytes().decode("cp932")
@@ -25,8 +27,8 @@ class TrayTest(E2ECase):
                 self.shot(name)
                 self.display.keys("Escape")
                 self.await_screen(before, "after", fewer_than=500, what=f"Esc to close the {name}")
-        # A click elsewhere closes a menu too.
-        before = self.popup(3)
+        # A click elsewhere closes a menu too: one that holds the pointer (Wine's may not).
+        before = self.popup_holding_pointer(program, 3)
         self.display.click(300, 500)
         self.await_screen(before, "after", fewer_than=500,
                           what="a click elsewhere to close the menu")
@@ -36,7 +38,22 @@ class TrayTest(E2ECase):
         self.assertEqual(program.ini_value("データ", "起動回数"), "1")
 
         program.start()
-        self.assertEqual(program.ini_value("データ", "起動回数"), "2")
+        self.await_launch_count(program, "2")
+
+    def popup_holding_pointer(self, program, button, tries=5):
+        """Opens a menu from the icon that holds the pointer; returns the screenshot taken
+        before it. Under Wine a menu that opened while the press was still held lost the
+        pointer to the tray (builds.WindowsBuild.menu_has_pointer): it is closed with Escape
+        and opened again, so a click elsewhere reaches a menu that can see it."""
+        for _ in range(tries):
+            before = self.popup(button)
+            try:
+                harness.wait_for(lambda: BUILD.menu_has_pointer(program, self.display),
+                                 timeout=2, what="the menu to hold the pointer")
+                return before
+            except TimeoutError:
+                self.close_menu(before)
+        self.fail(f"the menu never held the pointer in {tries} popups (see {self.shot('no-grab')})")
 
     def test_second_start_is_refused(self):
         first = self.program().start()
@@ -46,6 +63,7 @@ class TrayTest(E2ECase):
         windows = harness.wait_for(lambda: self.display.visible_windows("ころぽんナビ"),
                                    timeout=60, what="the refusal message")
         # The message text is drawn inside the box: the screenshot under build/ shows it.
+        self.await_launch_count(first, "1")
         self.shot("refusal")
         self.display.dismiss_message(windows[0], BUILD)
         self.assertEqual(second.wait_exit(30), 0)
@@ -60,6 +78,7 @@ class TrayTest(E2ECase):
                  for _ in range(10)]
         self.addCleanup(lambda: [p.kill() for p in procs if p.poll() is None])
         harness.wait_for(lambda: self.display.tray_icons(), timeout=60, what="a tray icon")
+        self.await_launch_count(first, "1")
 
         # Nine refusals: dismiss each message as it comes.
         def nine_ended():
@@ -81,7 +100,9 @@ class SecondPressCase(E2ECase):
     opens it again: nothing chosen, nothing opened, the settings file as it was."""
 
     def check_menus_clear_of_the_pointer(self):
-        program = self.program().start()
+        program = self.program()
+        BUILD.watch_presses(program)
+        program.start()
         x, y, w, h = self.display.tray_icons()[0]
         pointer = (x + w // 2, y + h // 2)
         for button, name in ((FOLDER_BUTTON, "folder-menu"), (SETTINGS_BUTTON, "settings-menu")):
@@ -107,24 +128,37 @@ class SecondPressCase(E2ECase):
                     self.display.park_pointer()
                     before = self.settle("before-double")
                     self.display.run("xdotool", "mousemove", str(pointer[0]), str(pointer[1]))
-                    time.sleep(0.15)
+                    time.sleep(0.15)  # the gesture's own timing: a hand rests before it presses
+                    taken = BUILD.presses_taken(program)
                     self.display.run("xdotool", "click", "--repeat", "2", "--delay", str(gap),
                                      str(button))
+                    self.await_presses(program, taken, 2)
                     self.shot(f"{self.tray_edge}-double-{button}-{gap}")
                     self.end_menus(before)
                     self.assertNothingDone(program, ini)
             with self.subTest(button=button, press="while open"):
                 before = self.popup(button)
+                taken = BUILD.presses_taken(program)
                 self.display.click(*pointer, button=button)
+                self.await_presses(program, taken, 1)
                 self.shot(f"{self.tray_edge}-second-press-{button}")
                 self.end_menus(before)
                 self.assertNothingDone(program, ini)
         self.exit_program(program)
         self.assertEqual(program.wait_exit(30), 0)
 
+    def await_presses(self, program, taken, count):
+        """Waits until the program or its tray host has taken in `count` presses more than
+        `taken` (an earlier presses_taken), where the build can tell."""
+        if taken is None:
+            return
+        harness.wait_for(lambda: BUILD.presses_taken(program) >= taken + count,
+                         what=f"{count} presses on the icon to be taken in",
+                         seen=lambda: f"{BUILD.presses_taken(program) - taken} taken")
+
     def end_menus(self, before):
-        """Closes whatever menu the presses left open (a press may open one anew)."""
-        time.sleep(0.5)
+        """Closes whatever menu the presses left open (a press may open one anew), once the
+        screen has stopped changing after them."""
         settled = self.settle("after-presses")
         if self.display.changed_pixels(before, settled) > 2000:
             BUILD.focus_menu(self.display)

@@ -73,11 +73,11 @@ class WindowsTextTest(E2ECase):
 
         window = self.open_picker(1)
         self.shot("text-picker")
-        self.type_into_picker(chosen)
+        self.type_into_picker(window, chosen)
         self.shot("text-picker-typed")
         self.display.keys("Return")
         harness.wait_for(lambda: window not in self.display.visible_windows("フォルダーの参照"),
-                         timeout=15, what="the picker to close")
+                         what="the picker to close")
         value = program.native(chosen)
         harness.wait_for(lambda: stored(program, "フォルダ", "カスタム1") == value,
                          what="カスタム1 in the settings file")
@@ -131,7 +131,7 @@ class WindowsTextTest(E2ECase):
         # Not folder_command: after Wine's explorer is handed a path this long, Wine's tray
         # shows the icon's place black for a moment, which the icon check would take for a
         # wrong image. What this test is about is the stored, shown and opened path.
-        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん9", settle=0)
+        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん9")
         # Wine's trace of the request shortens a long path: it shows one default open of
         # the folder, and the explorer's record the path the shell was given.
         opens = harness.wait_for(program.opens, what="the open request")

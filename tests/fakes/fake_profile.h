@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fakes/event_log.h"
-#include "platform/profile.h"
+#include "ports/profile.h"
 
 namespace koropon::testing {
 

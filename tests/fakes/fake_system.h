@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "fakes/event_log.h"
-#include "platform/clipboard.h"
-#include "platform/event_pump.h"
-#include "platform/file_system.h"
-#include "platform/shell.h"
-#include "platform/system_folders.h"
+#include "ports/clipboard.h"
+#include "ports/event_pump.h"
+#include "ports/file_system.h"
+#include "ports/shell.h"
+#include "ports/system_folders.h"
 
 namespace koropon::testing {
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "fakes/event_log.h"
-#include "platform/about_host.h"
-#include "platform/folder_picker.h"
-#include "platform/instance_lock.h"
-#include "platform/lifetime.h"
-#include "platform/menu_host.h"
-#include "platform/message_box.h"
-#include "platform/tray_icon.h"
+#include "ports/about_host.h"
+#include "ports/folder_picker.h"
+#include "ports/instance_lock.h"
+#include "ports/lifetime.h"
+#include "ports/menu_host.h"
+#include "ports/message_box.h"
+#include "ports/tray_icon.h"
 
 namespace koropon::testing {
 

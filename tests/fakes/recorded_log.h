@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/log.h"
+#include "ports/log.h"
 
 namespace koropon::testing {
 

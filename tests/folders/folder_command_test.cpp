@@ -55,7 +55,7 @@ TEST(FolderCommand, TruthTable) {
     SCOPED_TRACE(row.name);
     FakePorts fakes;
     fakes.files.directories = {u"C:\\Program"};
-    SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
+    SettingsStore store(fakes.profile, {fakes.app.settings_dir, fakes.app.title, u'\\'});
     FolderCommands commands(fakes.app, store, fakes.ports());
     commands.OpenFolder(12, row.marks);
     EXPECT_EQ(Effects(fakes.log), Framed(row.middle));
@@ -87,7 +87,7 @@ void CheckHostile(char16_t separator, const std::vector<HostileRow>& rows) {
       FakePorts fakes(separator);
       fakes.Store(u"フォルダ", u"カスタム1", row.stored);
       if (row.exists) fakes.files.directories = {row.stored};
-      SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, separator);
+      SettingsStore store(fakes.profile, {fakes.app.settings_dir, fakes.app.title, separator});
       FolderCommands commands(fakes.app, store, fakes.ports());
       commands.OpenFolder(8, OptionMarks{false, copy, true});
       std::vector<std::string> middle;
@@ -269,7 +269,7 @@ TEST(FolderCommand, EachRefusalLeavesOneLogLineAlsoAfterExit) {
     FakePorts fakes;
     fakes.files.directories = {u"C:\\WINDOWS"};
     if (!row.stored.empty()) fakes.Store(u"フォルダ", u"カスタム1", row.stored);
-    SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
+    SettingsStore store(fakes.profile, {fakes.app.settings_dir, fakes.app.title, u'\\'});
     FolderCommands commands(fakes.app, store, fakes.ports());
     if (row.after_exit) commands.ReleaseTray();
     commands.OpenFolder(8, OptionMarks{});
@@ -286,7 +286,7 @@ TEST(FolderCommand, EachRefusalLeavesOneLogLineAlsoAfterExit) {
 TEST(FolderCommand, CopyingWithoutOpeningChecksAndSaysNothing) {
   FakePorts fakes;
   fakes.Store(u"フォルダ", u"カスタム1", u"D:\\gone");
-  SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
+  SettingsStore store(fakes.profile, {fakes.app.settings_dir, fakes.app.title, u'\\'});
   FolderCommands commands(fakes.app, store, fakes.ports());
   commands.OpenFolder(8, OptionMarks{false, true, false});
   EXPECT_EQ(Effects(fakes.log), Framed({"clipboard.set D:\\gone"}));
@@ -299,7 +299,7 @@ TEST(FolderCheck, ASlowFolderIsWaitedForThroughThePump) {
   fakes.Store(u"フォルダ", u"カスタム1", u"\\\\nas\\slow");
   fakes.files.directories = {u"\\\\nas\\slow"};
   fakes.files.slow = {u"\\\\nas\\slow"};
-  SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
+  SettingsStore store(fakes.profile, {fakes.app.settings_dir, fakes.app.title, u'\\'});
   FolderCommands commands(fakes.app, store, fakes.ports());
   commands.OpenFolder(8, OptionMarks{});
   // The answer ended the wait early: no time passed in the fake world besides the pause.
@@ -316,7 +316,7 @@ TEST(FolderCheck, AFolderThatNeverAnswersCountsAsNotFoundAndTheMenusStayUsable) 
   p.Start();
   // While the check waits, the user opens the folder menu again and picks another entry.
   p.fakes.menus.answers = {MenuChoice{u"ころぽん", 0}};
-  p.fakes.pump.events = {[&] { p.window.OnTrayMessage(kRightButtonDown); }};
+  p.fakes.pump.events = {[&] { p.window.PopupMenu(TrayMenu::Folder); }};
   p.Choose(u"ころぽん", 8);
   const std::vector<std::string> expected = {
       "tray.modify Busy",
@@ -435,7 +435,7 @@ TEST(FolderCommand, MarksAreTakenAtTheClick) {
 TEST(FolderCommand, IndexesOutsideTheTableDoNothing) {
   for (std::int16_t index : {-1, 14, 255, -32768}) {
     FakePorts fakes;
-    SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
+    SettingsStore store(fakes.profile, {fakes.app.settings_dir, fakes.app.title, u'\\'});
     FolderCommands commands(fakes.app, store, fakes.ports());
     commands.OpenFolder(index, OptionMarks{true, true, true});
     EXPECT_TRUE(fakes.log.All().empty()) << index;
@@ -445,7 +445,7 @@ TEST(FolderCommand, IndexesOutsideTheTableDoNothing) {
 TEST(ShellFolderCommand, OnlyControlPanelAndRecycleBin) {
   for (std::int16_t index : {0, 1, 2, 3, 4, 9, 10, 11, -3, 13}) {
     FakePorts fakes;
-    SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
+    SettingsStore store(fakes.profile, {fakes.app.settings_dir, fakes.app.title, u'\\'});
     FolderCommands commands(fakes.app, store, fakes.ports());
     commands.OpenShellFolder(index);
     const bool known = index == 3 || index == 10;
@@ -470,7 +470,7 @@ TEST(HelpCommand, OpensTheReadmeBesideTheProgram) {
   for (const Row& row : rows) {
     FakePorts fakes(row.separator);
     fakes.app.program_dir = row.program_dir;
-    SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, row.separator);
+    SettingsStore store(fakes.profile, {fakes.app.settings_dir, fakes.app.title, row.separator});
     FolderCommands commands(fakes.app, store, fakes.ports());
     commands.OpenHelp();
     EXPECT_EQ(fakes.log.All(), std::vector<std::string>{row.event}) << row.event;

@@ -73,7 +73,7 @@ TEST(FolderTable, EveryEntryInIndexOrder) {
   fakes.Store(u"フォルダ", u"カスタム4", u"E:\\");
   fakes.clipboard.text = u"\"C:\\Data\\report.txt\"";
   fakes.folders.special.erase(KnownFolder::Favorites);  // the shell resolves no favourites
-  SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
+  SettingsStore store(fakes.profile, {fakes.app.settings_dir, fakes.app.title, u'\\'});
   FolderCommands commands(fakes.app, store, fakes.ports());
   const FolderPaths paths = commands.BuildFolderPaths(13);
   const FolderPaths expected = {
@@ -126,7 +126,7 @@ TEST(FolderTable, OnlyTheClipboardEntryReadsTheClipboard) {
   }
   FakePorts fakes;
   fakes.clipboard.text = u"C:\\Data\\a.txt";
-  SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
+  SettingsStore store(fakes.profile, {fakes.app.settings_dir, fakes.app.title, u'\\'});
   FolderCommands commands(fakes.app, store, fakes.ports());
   EXPECT_EQ(commands.BuildFolderPaths(0)[13], u"");
   EXPECT_EQ(commands.BuildFolderPaths(13)[13], u"C:\\Data");

@@ -13,7 +13,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import urllib.parse
 from pathlib import Path
@@ -164,7 +163,8 @@ class UserRun:
                          timeout=60, what="the program's tray icon")
         if self.proc.poll() is not None:
             raise AssertionError(f"the program ended at start: {self.text_output()}")
-        time.sleep(0.5)
+        # The panel lays the new icon out in a moment; wait until it stands still.
+        self.icon_shot("icon-at-start")
 
     def text_output(self):
         return self.output.read_bytes().decode("utf-8", "replace") if self.output.exists() else ""
@@ -179,7 +179,7 @@ class UserRun:
         return [urllib.parse.unquote(urllib.parse.urlparse(url).path).rstrip("/")
                 for url in self.opened_urls() if url.startswith("file://")]
 
-    def wait_opened(self, count, timeout=15):
+    def wait_opened(self, count, timeout=harness.BUDGET):
         return harness.wait_for(lambda: len(self.opened_urls()) >= count, timeout=timeout,
                                 what=f"{count} open request(s)")
 
@@ -190,8 +190,32 @@ class UserRun:
         self.display.run("xdotool", "mousemove", "2", "700")  # no tooltip over the menu
         harness.wait_for(lambda: harness.changed_pixels(before, self.display.screenshot(
             self.dir / "shots" / "menu.png")) > 2000, what="a menu to appear")
-        time.sleep(0.3)
+        # The menu is drawn whole before it is given the keys.
+        self.display.settled_region_shot(self.dir / "shots" / "menu-settled.png",
+                                         (0, 0, self.display.width, self.display.height))
         self.display.keys(*(["Down"] * downs), "Return")
+
+    def icon_shot(self, name):
+        """A picture of the icon once it stands still."""
+        rect = harness.wait_for(self.display.tray_icons, what="a tray icon")[0]
+        return self.display.settled_region_shot(self.dir / "shots" / f"{name}.png", rect)
+
+    def wait_busy_cycle(self, normal):
+        """Awaits the busy image a folder command shows and then the normal image again;
+        `normal` is a picture of the icon taken before the command."""
+        rect = harness.wait_for(self.display.tray_icons, what="a tray icon")[0]
+        now = self.dir / "shots" / "icon-now.png"
+
+        def icon_differs(picture):
+            return harness.changed_pixels(picture, self.display.region_shot(now, rect)) > \
+                e2e_case.ICON_CHANGE
+        harness.wait_for(lambda: icon_differs(normal), step=0.05, what="the busy image")
+        busy = self.icon_shot("icon-busy")
+        harness.wait_for(lambda: icon_differs(busy), step=0.05,
+                         what="the normal image to come back")
+        after = self.icon_shot("icon-after")
+        if harness.changed_pixels(normal, after) > e2e_case.ICON_CHANGE:
+            raise AssertionError("the icon after the folder command is not the normal image")
 
     def stop(self):
         harness.end_process(self.proc)

@@ -97,7 +97,9 @@ class StartAtLogin(unittest.TestCase):
         pid = program[0]
         self.addCleanup(self.end, pid)
 
-        # No panel yet: past the moment a start by hand would ask, nothing is shown.
+        # No panel yet: past the moment a start by hand would ask, nothing is shown. The ask
+        # would come from the program's own timer, and nothing shows outside that it ran out
+        # without asking: the screen and the process are watched until 3 s past it.
         while time.monotonic() - started < ASK_AFTER_S + 3:
             self.assertEqual(self.display.visible_windows("ころぽんナビ"), [],
                              "a start at login showed a window while it waited")
@@ -110,7 +112,7 @@ class StartAtLogin(unittest.TestCase):
         ic.harness.wait_for(self.display.tray_icons, timeout=60, what="the icon in the panel")
         self.assertEqual(len(self.display.tray_icons()), 1)
         ic.harness.wait_for(lambda: ini.exists() and "起動回数=1" in ini.read_text(),
-                            timeout=15, what=f"the launch count 1 in {ini}")
+                            what=f"the launch count 1 in {ini}")
         self.assertEqual(children_named(ic.PROGRAM), [pid])
         self.assertEqual(self.display.visible_windows("ころぽんナビ"), [])
 

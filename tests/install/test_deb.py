@@ -191,7 +191,7 @@ class Package(unittest.TestCase):
         self.addCleanup(user.close)
         user.start()
         ini = user.config / "koropon-navi" / ic.harness.INI_NAME
-        ic.harness.wait_for(ini.exists, timeout=15, what=f"the settings file {ini}")
+        ic.harness.wait_for(ini.exists, what=f"the settings file {ini}")
         self.assertFalse(Path(f"/usr/{ic.LIB_DIR}/{ic.harness.INI_NAME}").exists())
         user.stop()
         self.assertEqual(user.proc.returncode, 0, user.text_output())

@@ -4,7 +4,6 @@ the installed program folder and its readme. Needs root (or sudo without a passw
 the install."""
 import subprocess
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
@@ -36,21 +35,25 @@ class RootOwnedPrefix(unittest.TestCase):
         # Started through the link in bin, as a desktop entry or a shell would.
         self.user.start()
         ini = self.user.config / "koropon-navi" / ic.harness.INI_NAME
-        ic.harness.wait_for(ini.exists, timeout=15, what=f"the settings file {ini}")
+        ic.harness.wait_for(ini.exists, what=f"the settings file {ini}")
 
+        # (menu button, entry, what opens, whether the entry is a folder command)
         rows = [
-            (ic.FOLDER_BUTTON, ic.downs(ic.FOLDER_MENU, ic.THIS_FOLDER), self.lib),
+            (ic.FOLDER_BUTTON, ic.downs(ic.FOLDER_MENU, ic.THIS_FOLDER), self.lib, True),
             (ic.SETTINGS_BUTTON, ic.downs(ic.SETTINGS_MENU, "へるぷ"),
-             self.lib / ic.harness.README_NAME),
+             self.lib / ic.harness.README_NAME, False),
         ]
-        for count, (button, downs, target) in enumerate(rows, start=1):
+        for count, (button, downs, target, folder_command) in enumerate(rows, start=1):
             with self.subTest(target=target.name):
+                normal = self.user.icon_shot("icon-normal")
                 self.user.choose(button, downs)
+                # A folder command shows the busy image for a second; the next entry is
+                # chosen once it has ended.
+                if folder_command:
+                    self.user.wait_busy_cycle(normal)
                 self.user.wait_opened(count)
                 self.assertEqual(self.user.opened_paths()[count - 1], str(target),
                                  self.user.opened_urls())
-                # A folder command shows the busy image for a second; let it pass.
-                time.sleep(1.5)
 
         self.user.choose(ic.SETTINGS_BUTTON, ic.downs(ic.SETTINGS_MENU, "終了"))
         self.assertEqual(self.user.proc.wait(30), 0, self.user.text_output())
@@ -67,8 +70,8 @@ class RootOwnedPrefix(unittest.TestCase):
         ini = self.user.config / "koropon-navi" / ic.harness.INI_NAME
 
         self.user.start()
-        ic.harness.wait_for(ini.exists, timeout=15, what=f"the carried-over settings {ini}")
-        ic.harness.wait_for(lambda: "起動回数=42" in ini.read_text(), timeout=15,
+        ic.harness.wait_for(ini.exists, what=f"the carried-over settings {ini}")
+        ic.harness.wait_for(lambda: "起動回数=42" in ini.read_text(), 
                             what="the launch count 42 in the user's copy")
         self.assertEqual(ini.read_text(), text.replace("起動回数=41", "起動回数=42"))
         self.assertEqual(old.read_text(), text, "the file beside the program is never written")
@@ -77,7 +80,7 @@ class RootOwnedPrefix(unittest.TestCase):
 
         # The next start reads the user's copy, whatever lies beside the program.
         self.user.start()
-        ic.harness.wait_for(lambda: "起動回数=43" in ini.read_text(), timeout=15,
+        ic.harness.wait_for(lambda: "起動回数=43" in ini.read_text(), 
                             what="the launch count 43 in the user's copy")
         self.assertEqual(old.read_text(), text)
         self.user.stop()

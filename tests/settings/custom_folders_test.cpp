@@ -129,7 +129,7 @@ TEST(CustomFolderCommand, NoSecondPickerWhileOneIsOpen) {
 
 TEST(CustomFolderCommand, OnlyFoldersOneToFour) {
   FakePorts fakes;
-  SettingsStore store(fakes.profile, fakes.app.settings_dir, fakes.app.title, u'\\');
+  SettingsStore store(fakes.profile, {fakes.app.settings_dir, fakes.app.title, u'\\'});
   CustomFolders folders(store, fakes.picker);
   EXPECT_EQ(folders.Choose(0), std::nullopt);
   EXPECT_EQ(folders.Choose(5), std::nullopt);

@@ -119,8 +119,8 @@ TEST(DurableWrite, EveryStepInOrderAndAFailureAtAnyOfThem) {
               row.fail[0] == '\0');
     EXPECT_FALSE(profile.GaveUp()) << "a failed step is no other program's save";
     EXPECT_EQ(disk.steps, row.steps);
-    SettingsStore store(profile, FromUtf8(dir.path().string()), u"ころぽんナビ", u'/');
-    EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), row.returned);
+    SettingsStore store(profile, {FromUtf8(dir.path().string()), u"ころぽんナビ", u'/'});
+    EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, 0), row.returned);
     if (row.returned == 41) {
       EXPECT_EQ(ReadBytes(file), old_file);
     }

@@ -72,7 +72,7 @@ class FileProfileTest : public ::testing::Test {
  protected:
   // The store of a program whose settings file lives in `dir`.
   SettingsStore StoreIn(const fs::path& dir) {
-    return SettingsStore(profile_, U16(dir), u"ころぽんナビ", u'/');
+    return SettingsStore(profile_, {U16(dir), u"ころぽんナビ", u'/'});
   }
   fs::path File() const { return dir_.path() / "ころぽんナビ.ini"; }
 
@@ -84,10 +84,10 @@ class FileProfileTest : public ::testing::Test {
 
 TEST_F(FileProfileTest, FirstWriteCreatesTheFile) {
   ASSERT_FALSE(fs::exists(File()));
-  EXPECT_EQ(store_.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), 0);
-  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 1, kNormalIni), 1);
+  EXPECT_EQ(store_.ReadIniInteger(kSectionData, kKeyLaunchCount, 0), 0);
+  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 1), 1);
   EXPECT_EQ(ReadBytes(File()), "[データ]\n起動回数=1\n");
-  EXPECT_TRUE(store_.WriteIniBoolean(kSectionFolders, kKeyExplorer, true, kNormalIni));
+  EXPECT_TRUE(store_.WriteIniBoolean(kSectionFolders, kKeyExplorer, true));
   EXPECT_EQ(ReadBytes(File()), "[データ]\n起動回数=1\n[フォルダ]\nエクスプローラ=True\n");
   EXPECT_TRUE(TempFiles(dir_.path()).empty());
 }
@@ -96,10 +96,10 @@ TEST_F(FileProfileTest, OtherKeysAndSectionsStayByteForByte) {
   WriteBytes(File(),
              "\xEF\xBB\xBF; ころぽんナビ\r\n[フォルダ]\r\nカスタム1 = /home/a  \r\n\r\n"
              "[他のアプリ]\r\nx=1\r\n[データ]\r\n起動回数=41");
-  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni), 42);
-  EXPECT_EQ(store_.WriteIniString(kSectionFolders, CustomFolderKey(2), u"/srv/共有", kNormalIni),
+  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42), 42);
+  EXPECT_EQ(store_.WriteIniString(kSectionFolders, CustomFolderKey(2), u"/srv/共有"),
             u"/srv/共有");
-  EXPECT_EQ(store_.ReadIniString(kSectionFolders, CustomFolderKey(1), kNormalIni, u""), u"/home/a");
+  EXPECT_EQ(store_.ReadIniString(kSectionFolders, CustomFolderKey(1), u""), u"/home/a");
   EXPECT_EQ(ReadBytes(File()),
             "\xEF\xBB\xBF; ころぽんナビ\r\n[フォルダ]\r\nカスタム1 = /home/a  \r\n"
             "カスタム2=/srv/共有\r\n\r\n[他のアプリ]\r\nx=1\r\n[データ]\r\n起動回数=42");
@@ -108,19 +108,19 @@ TEST_F(FileProfileTest, OtherKeysAndSectionsStayByteForByte) {
 TEST_F(FileProfileTest, LongValueComesBackWhole) {
   std::u16string path = u"/";
   while (path.size() < 5000) path += u"とても長いフォルダの名前/";
-  EXPECT_EQ(store_.WriteIniString(kSectionFolders, CustomFolderKey(3), path, kNormalIni), path);
-  EXPECT_EQ(store_.ReadIniString(kSectionFolders, CustomFolderKey(3), kNormalIni, u""), path);
+  EXPECT_EQ(store_.WriteIniString(kSectionFolders, CustomFolderKey(3), path), path);
+  EXPECT_EQ(store_.ReadIniString(kSectionFolders, CustomFolderKey(3), u""), path);
 }
 
 TEST_F(FileProfileTest, ValuesWithOuterBlanksOrQuotesComeBackExactly) {
   const char16_t* values[] = {u"/srv/a ", u" /srv/b", u"\t",     u"\"/q\"", u"'/x'",
                               u"\"",      u"'/x\"",   u"/a b/c", u"\"\"",   u"  "};
   for (const char16_t* value : values) {
-    EXPECT_EQ(store_.WriteIniString(kSectionFolders, CustomFolderKey(1), value, kNormalIni), value)
+    EXPECT_EQ(store_.WriteIniString(kSectionFolders, CustomFolderKey(1), value), value)
         << ::testing::PrintToString(std::u16string(value));
   }
   // Values that need no quotes are stored as they are.
-  store_.WriteIniString(kSectionFolders, CustomFolderKey(2), u"/a b/c", kNormalIni);
+  store_.WriteIniString(kSectionFolders, CustomFolderKey(2), u"/a b/c");
   EXPECT_NE(ReadBytes(File()).find("カスタム2=/a b/c\n"), std::string::npos);
 }
 
@@ -133,7 +133,7 @@ TEST_F(FileProfileTest, LineBreaksAreNeverWritten) {
               {u"フォルダ\n", u"カスタム1", u"/new", u""},
               {kSectionFolders, u"カスタム1\r\nx", u"/new", u""}};
   for (const auto& row : rows) {
-    EXPECT_EQ(store_.WriteIniString(row.section, row.key, row.value, kNormalIni), row.reads)
+    EXPECT_EQ(store_.WriteIniString(row.section, row.key, row.value), row.reads)
         << ::testing::PrintToString(ToUtf8(row.section)) << " "
         << ::testing::PrintToString(ToUtf8(row.key)) << " "
         << ::testing::PrintToString(ToUtf8(row.value));
@@ -143,9 +143,9 @@ TEST_F(FileProfileTest, LineBreaksAreNeverWritten) {
 }
 
 TEST_F(FileProfileTest, EditsMadeOutsideAreWhatTheNextReadSees) {
-  store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 5, kNormalIni);
+  store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 5);
   WriteBytes(File(), "[データ]\n起動回数=77\n");
-  EXPECT_EQ(store_.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), 77);
+  EXPECT_EQ(store_.ReadIniInteger(kSectionData, kKeyLaunchCount, 0), 77);
 }
 
 // A read keeps the file's text while the file looks unchanged; each of these changes keeps
@@ -185,10 +185,10 @@ TEST_F(FileProfileTest, AKeptCopyNeverHidesAnEdit) {
     }
     const fs::file_time_type before = fs::last_write_time(File());
     FileProfile profile{disk_};
-    SettingsStore store = SettingsStore(profile, U16(dir_.path()), u"ころぽんナビ", u'/');
-    ASSERT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), 7) << row.name;
+    SettingsStore store = SettingsStore(profile, {U16(dir_.path()), u"ころぽんナビ", u'/'});
+    ASSERT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, 0), 7) << row.name;
     row.edit(File(), before);
-    EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), 8) << row.name;
+    EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, 0), 8) << row.name;
   }
 }
 
@@ -196,7 +196,7 @@ TEST_F(FileProfileTest, KeepsTheFilesPermissions) {
   for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
     WriteBytes(File(), "[データ]\n起動回数=1\n");
     fs::permissions(File(), mode);
-    EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 2, kNormalIni), 2);
+    EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 2), 2);
     EXPECT_EQ(fs::status(File()).permissions(), mode) << static_cast<int>(mode);
   }
 }
@@ -205,7 +205,7 @@ TEST_F(FileProfileTest, WritesThroughASymbolicLink) {
   const fs::path real = dir_.path() / "real.ini";
   WriteBytes(real, "[データ]\n起動回数=1\n");
   fs::create_symlink("real.ini", File());
-  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 2, kNormalIni), 2);
+  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 2), 2);
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(File())));
   EXPECT_EQ(ReadBytes(real), "[データ]\n起動回数=2\n");
 }
@@ -251,7 +251,7 @@ TEST_F(FileProfileTest, LeftoversOfGoneWritersGoAndNoneBlocksAWrite) {
     WriteBytes(dir_.path() / other, "x");
 
   for (std::int16_t count : {2, 3}) {
-    EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, count, kNormalIni), count);
+    EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, count), count);
     std::vector<std::string> left = TempFiles(dir_.path());
     std::sort(left.begin(), left.end());
     std::vector<std::string> expected = {".other.ini.0.tmp",
@@ -273,7 +273,7 @@ TEST_F(FileProfileTest, ManyLiveWritersDoNotBlockAWrite) {
   WriteBytes(File(), "[データ]\n起動回数=1\n");
   std::vector<std::unique_ptr<LiveTemp>> live;
   for (int n = 0; n < 200; ++n) live.push_back(std::make_unique<LiveTemp>(dir_.path() / Slot(n)));
-  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 2, kNormalIni), 2);
+  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 2), 2);
   EXPECT_EQ(TempFiles(dir_.path()).size(), 200u);
 }
 
@@ -281,14 +281,14 @@ TEST_F(FileProfileTest, ManyLiveWritersDoNotBlockAWrite) {
 // writer returns what the file still holds.
 TEST_F(FileProfileTest, MissingDirectoryIsNotCreated) {
   SettingsStore store = StoreIn(dir_.path() / "missing");
-  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 3, kNormalIni), 0);
-  EXPECT_EQ(store.WriteIniString(kSectionFolders, CustomFolderKey(1), u"/a", kNormalIni), u"");
+  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 3), 0);
+  EXPECT_EQ(store.WriteIniString(kSectionFolders, CustomFolderKey(1), u"/a"), u"");
   EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
 }
 
 TEST_F(FileProfileTest, ADirectoryInThePlaceOfTheFile) {
   fs::create_directory(File());
-  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 3, kNormalIni), 0);
+  EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 3), 0);
   EXPECT_TRUE(fs::is_directory(File()));
   EXPECT_TRUE(TempFiles(dir_.path()).empty());
 }
@@ -302,7 +302,7 @@ TEST_F(FileProfileTest, ReadOnlyOrUnreadableFile) {
     WriteBytes(File(), "[データ]\n起動回数=41\n");
     fs::permissions(File(), row.mode);
     const std::optional<int> result = AsNormalUser({dir_.path(), File()}, [&] {
-      return store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni);
+      return store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42);
     });
     fs::permissions(File(), fs::perms(0644));
     ASSERT_TRUE(result) << "the write as a normal user did not run";
@@ -316,7 +316,7 @@ TEST_F(FileProfileTest, DirectoryThatCannotBeWritten) {
   WriteBytes(File(), "[データ]\n起動回数=41\n");
   fs::permissions(dir_.path(), fs::perms(0555));
   const std::optional<int> result = AsNormalUser({dir_.path(), File()}, [&] {
-    return store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni);
+    return store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42);
   });
   fs::permissions(dir_.path(), fs::perms(0755));
   ASSERT_TRUE(result) << "the write as a normal user did not run";
@@ -356,8 +356,8 @@ TEST_F(MountedTest, ReadOnlyFileSystem) {
       mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
     GTEST_SKIP() << "no read-only bind mount here";
   SettingsStore store = StoreIn(ro);
-  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni), 41);
-  EXPECT_EQ(store.WriteIniString(kSectionFolders, CustomFolderKey(1), u"/a", kNormalIni), u"");
+  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 42), 41);
+  EXPECT_EQ(store.WriteIniString(kSectionFolders, CustomFolderKey(1), u"/a"), u"");
   EXPECT_EQ(ReadBytes(rw / "ころぽんナビ.ini"), "[データ]\n起動回数=41\n");
   EXPECT_TRUE(TempFiles(rw).empty());
 }
@@ -366,7 +366,7 @@ TEST_F(MountedTest, FullFileSystem) {
   const fs::path small = dir_.path() / "small";
   if (!Mount("tmpfs", small, "tmpfs", 0, "size=16k")) GTEST_SKIP() << "no tmpfs mount here";
   SettingsStore store = StoreIn(small);
-  ASSERT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 41, kNormalIni), 41);
+  ASSERT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 41), 41);
   const std::string before = ReadBytes(small / "ころぽんナビ.ini");
   // Fill what is left, then ask for a value the file system has no room for.
   {
@@ -375,8 +375,8 @@ TEST_F(MountedTest, FullFileSystem) {
     for (int i = 0; i < 64 && filler; ++i) filler << block << std::flush;
   }
   const std::u16string value(6000, u'表');
-  EXPECT_EQ(store.WriteIniString(kSectionFolders, CustomFolderKey(1), value, kNormalIni), u"");
-  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni), 41);
+  EXPECT_EQ(store.WriteIniString(kSectionFolders, CustomFolderKey(1), value), u"");
+  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 42), 41);
   EXPECT_EQ(ReadBytes(small / "ころぽんナビ.ini"), before);
   EXPECT_TRUE(TempFiles(small).empty());
 }

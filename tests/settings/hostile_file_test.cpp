@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/recorded_log.h"
 #include "platform/qt/posix_disk.h"
 #include "settings/file_profile.h"
 #include "settings/settings_store.h"
@@ -140,13 +141,14 @@ Run StartUp(const Place& at) {
   PosixDisk disk;
   FileProfile profile(disk);
   Run run;
-  profile.SetWarning([&](const std::string& line) { run.warnings.push_back(line); });
-  SettingsStore store(profile, FromUtf8(at.app.string()), u"ころぽんナビ", u'/');
-  for (int n = 1; n <= 4; ++n) store.ReadIniString(kSectionFolders, CustomFolderKey(n), kNormalIni, u"");
-  const std::int16_t count = store.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0);
+  const testing::RecordedLog log;
+  SettingsStore store(profile, {FromUtf8(at.app.string()), u"ころぽんナビ", u'/'});
+  for (int n = 1; n <= 4; ++n) store.ReadIniString(kSectionFolders, CustomFolderKey(n), u"");
+  const std::int16_t count = store.ReadIniInteger(kSectionData, kKeyLaunchCount, 0);
   run.count_after = store.WriteIniInteger(kSectionData, kKeyLaunchCount,
-                                          static_cast<std::int16_t>(count + 1), kNormalIni);
-  store.ReadIniBoolean(kSectionFolders, kKeyExplorer, kNormalIni, false);
+                                          static_cast<std::int16_t>(count + 1));
+  store.ReadIniBoolean(kSectionFolders, kKeyExplorer, false);
+  for (const auto& [area, line] : log.lines()) run.warnings.push_back(ToUtf8(line));
   return run;
 }
 
@@ -245,8 +247,12 @@ int CheckRow(const Row& row, bool as_root, const fs::path& base) {
     }
   } else {
     check(run.count_after != 8, "a refused file was counted");
-    const std::size_t told = expected == Outcome::Refused ? 1 : 0;
-    check(run.warnings.size() == told, std::to_string(run.warnings.size()) + " lines told");
+    // One line for the write that did not land; a refusal says why after the file's name.
+    check(run.warnings.size() == 1, std::to_string(run.warnings.size()) + " lines told");
+    const bool says_why =
+        !run.warnings.empty() && run.warnings[0].find(".ini: ") != std::string::npos;
+    check(says_why == (expected == Outcome::Refused),
+          says_why ? "a failure told as a refusal" : "the refusal does not say why");
     for (const std::string& line : run.warnings) std::fprintf(stderr, "  told: %s\n", line.c_str());
   }
   if (row.guarded) {

@@ -125,7 +125,7 @@ class CarryOverTest : public ::testing::Test {
   }
   fs::path OldFile() const { return program_dir_ / "ころぽんナビ.ini"; }
   fs::path UserFile() const { return user_dir_ / "ころぽんナビ.ini"; }
-  SettingsStore Store() { return SettingsStore(carried_, U16(user_dir_), u"ころぽんナビ", u'/'); }
+  SettingsStore Store() { return SettingsStore(carried_, {U16(user_dir_), u"ころぽんナビ", u'/'}); }
   static std::u16string U16(const fs::path& path) { return FromUtf8(path.string()); }
 
   TempDir dir_;
@@ -138,12 +138,12 @@ class CarryOverTest : public ::testing::Test {
 
 TEST_F(CarryOverTest, ReadsTheOldFileThenCarriesEveryLineOverAtTheFirstWrite) {
   SettingsStore store = Store();
-  EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), 41);
-  EXPECT_EQ(ToUtf8(store.ReadIniString(kSectionFolders, CustomFolderKey(1), kNormalIni, u"")),
+  EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, 0), 41);
+  EXPECT_EQ(ToUtf8(store.ReadIniString(kSectionFolders, CustomFolderKey(1), u"")),
             "/srv/共有");
   EXPECT_FALSE(fs::exists(UserFile())) << "a read makes no copy";
 
-  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni), 42);
+  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 42), 42);
   std::string want = kOldText;
   want.replace(want.find("起動回数=41"), std::string("起動回数=41").size(), "起動回数=42");
   EXPECT_EQ(ReadBytes(UserFile()), want);
@@ -152,16 +152,16 @@ TEST_F(CarryOverTest, ReadsTheOldFileThenCarriesEveryLineOverAtTheFirstWrite) {
 
   // From now on the user's copy is the one read: a change beside the program is not seen.
   WriteBytes(OldFile(), "[データ]\n起動回数=7\n");
-  EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), 42);
-  EXPECT_TRUE(store.WriteIniBoolean(kSectionFolders, kKeyCopyPath, true, kNormalIni));
+  EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, 0), 42);
+  EXPECT_TRUE(store.WriteIniBoolean(kSectionFolders, kKeyCopyPath, true));
   EXPECT_NE(ReadBytes(UserFile()).find("だれか=のもの"), std::string::npos);
 }
 
 TEST_F(CarryOverTest, WithoutAnOldFileTheUsersFileIsMadeAsUsual) {
   fs::remove(OldFile());
   SettingsStore store = Store();
-  EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 0), 0);
-  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 1, kNormalIni), 1);
+  EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, 0), 0);
+  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 1), 1);
   EXPECT_EQ(ReadBytes(UserFile()), "[データ]\n起動回数=1\n");
 }
 
@@ -169,7 +169,7 @@ TEST_F(CarryOverTest, ACopyThatCannotLandChangesNothing) {
   // The user's folder is gone: the write fails, the old file stays the one read.
   fs::remove_all(user_dir_);
   SettingsStore store = Store();
-  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 42, kNormalIni), 41);
+  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 42), 41);
   EXPECT_EQ(ReadBytes(OldFile()), kOldText);
   EXPECT_FALSE(fs::exists(user_dir_));
 }
@@ -177,7 +177,7 @@ TEST_F(CarryOverTest, ACopyThatCannotLandChangesNothing) {
 TEST_F(CarryOverTest, ALeftoverOfAKilledCopyIsReplaced) {
   WriteBytes(user_dir_ / ".ころぽんナビ.ini.carry.tmp", "[データ]\n起動回数=");
   SettingsStore store = Store();
-  EXPECT_EQ(store.WriteIniBoolean(kSectionFolders, kKeyAlwaysOpen, true, kNormalIni), true);
+  EXPECT_EQ(store.WriteIniBoolean(kSectionFolders, kKeyAlwaysOpen, true), true);
   EXPECT_NE(ReadBytes(UserFile()).find("起動回数=41"), std::string::npos);
   EXPECT_TRUE(testing::TempFiles(user_dir_).empty());
 }
@@ -187,8 +187,8 @@ TEST_F(CarryOverTest, AnOldFileThatIsNoRegularFileIsNeverOpened) {
   fs::remove(OldFile());
   ASSERT_EQ(mkfifo(OldFile().c_str(), 0644), 0);
   SettingsStore store = Store();
-  EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, kNormalIni, 5), 5);
-  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 1, kNormalIni), 1);
+  EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, 5), 5);
+  EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 1), 1);
   EXPECT_EQ(ReadBytes(UserFile()), "[データ]\n起動回数=1\n");
 }
 

@@ -14,18 +14,15 @@ const std::u16string kFile = u"C:\\Program\\ころぽんナビ.ini";
 
 struct StoreTest : ::testing::Test {
   FakeProfile profile;
-  SettingsStore store{profile, u"C:\\Program", u"ころぽんナビ", u'\\'};
+  SettingsStore store{profile, {u"C:\\Program", u"ころぽんナビ", u'\\'}};
   void Stored(const std::u16string& value) { profile.values[{kFile, u"データ", u"起動回数"}] = value; }
 };
 
-TEST_F(StoreTest, SelectorNamesTheProgramsFileOnlyWhenExact) {
-  EXPECT_EQ(store.SettingsFile(u"Normalini"), kFile);
-  EXPECT_EQ(store.SettingsFile(u"normalini"), u"normalini");
-  EXPECT_EQ(store.SettingsFile(u"D:\\other.ini"), u"D:\\other.ini");
-  SettingsStore root(profile, u"C:\\", u"ころぽんナビ", u'\\');
-  EXPECT_EQ(root.SettingsFile(u"Normalini"), u"C:\\\\ころぽんナビ.ini");
-  SettingsStore linux_store(profile, u"/opt/k", u"ころぽんナビ", u'/');
-  EXPECT_EQ(linux_store.SettingsFile(u"Normalini"), u"/opt/k/ころぽんナビ.ini");
+TEST_F(StoreTest, TheFileIsTheTitlesIniInTheSettingsFolder) {
+  store.WriteIniInteger(u"データ", u"起動回数", 3);
+  EXPECT_EQ(profile.values.at({kFile, u"データ", u"起動回数"}), u"3");
+  EXPECT_EQ((SettingsFile{u"C:\\", u"ころぽんナビ", u'\\'}.Path()), u"C:\\\\ころぽんナビ.ini");
+  EXPECT_EQ((SettingsFile{u"/opt/k", u"ころぽんナビ", u'/'}.Path()), u"/opt/k/ころぽんナビ.ini");
 }
 
 TEST_F(StoreTest, IntegerReads) {
@@ -52,7 +49,7 @@ TEST_F(StoreTest, IntegerReads) {
   };
   for (const Row& row : rows) {
     Stored(row.stored);
-    EXPECT_EQ(store.ReadIniInteger(u"データ", u"起動回数", u"Normalini", 99), row.result)
+    EXPECT_EQ(store.ReadIniInteger(u"データ", u"起動回数", 99), row.result)
         << "stored " << ::testing::PrintToString(std::u16string(row.stored));
   }
 }
@@ -66,31 +63,31 @@ TEST_F(StoreTest, BooleanReadsOnlyExactTrue) {
                       {u"-1", false},   {u"False", false}, {u"yes", false}, {u"True ", false}};
   for (const Row& row : rows) {
     Stored(row.stored);
-    EXPECT_EQ(store.ReadIniBoolean(u"データ", u"起動回数", u"Normalini", true), row.result)
+    EXPECT_EQ(store.ReadIniBoolean(u"データ", u"起動回数", true), row.result)
         << ::testing::PrintToString(std::u16string(row.stored));
   }
 }
 
 TEST_F(StoreTest, EmptyAndMissingReadAsTheDefault) {
-  EXPECT_EQ(store.ReadIniString(u"データ", u"起動回数", u"Normalini", u"0"), u"0");
-  EXPECT_EQ(store.ReadIniInteger(u"データ", u"起動回数", u"Normalini", 7), 7);
-  EXPECT_TRUE(store.ReadIniBoolean(u"データ", u"起動回数", u"Normalini", true));
+  EXPECT_EQ(store.ReadIniString(u"データ", u"起動回数", u"0"), u"0");
+  EXPECT_EQ(store.ReadIniInteger(u"データ", u"起動回数", 7), 7);
+  EXPECT_TRUE(store.ReadIniBoolean(u"データ", u"起動回数", true));
   Stored(u"");
-  EXPECT_EQ(store.ReadIniString(u"データ", u"起動回数", u"Normalini", u"d"), u"d");
-  EXPECT_EQ(store.ReadIniInteger(u"データ", u"起動回数", u"Normalini", -5), -5);
-  EXPECT_FALSE(store.ReadIniBoolean(u"データ", u"起動回数", u"Normalini", false));
+  EXPECT_EQ(store.ReadIniString(u"データ", u"起動回数", u"d"), u"d");
+  EXPECT_EQ(store.ReadIniInteger(u"データ", u"起動回数", -5), -5);
+  EXPECT_FALSE(store.ReadIniBoolean(u"データ", u"起動回数", false));
 }
 
 TEST_F(StoreTest, WritersStoreTheirTextAndReturnTheReadBack) {
-  EXPECT_TRUE(store.WriteIniBoolean(u"フォルダ", u"エクスプローラ", true, u"Normalini"));
+  EXPECT_TRUE(store.WriteIniBoolean(u"フォルダ", u"エクスプローラ", true));
   EXPECT_EQ((profile.values[{kFile, u"フォルダ", u"エクスプローラ"}]), u"True");
-  EXPECT_FALSE(store.WriteIniBoolean(u"フォルダ", u"エクスプローラ", false, u"Normalini"));
+  EXPECT_FALSE(store.WriteIniBoolean(u"フォルダ", u"エクスプローラ", false));
   EXPECT_EQ((profile.values[{kFile, u"フォルダ", u"エクスプローラ"}]), u"False");
-  EXPECT_EQ(store.WriteIniInteger(u"データ", u"起動回数", -3, u"Normalini"), -3);
+  EXPECT_EQ(store.WriteIniInteger(u"データ", u"起動回数", -3), -3);
   EXPECT_EQ((profile.values[{kFile, u"データ", u"起動回数"}]), u"-3");
-  EXPECT_EQ(store.WriteIniString(u"フォルダ", u"カスタム1", u"", u"Normalini"), u"");
+  EXPECT_EQ(store.WriteIniString(u"フォルダ", u"カスタム1", u""), u"");
   EXPECT_EQ(profile.values.count({kFile, u"フォルダ", u"カスタム1"}), 1u);
-  EXPECT_EQ(store.ReadIniString(u"フォルダ", u"カスタム1", u"Normalini", u"def"), u"def");
+  EXPECT_EQ(store.ReadIniString(u"フォルダ", u"カスタム1", u"def"), u"def");
   // Each writer is one write and one read of the same key in the same file.
   ASSERT_GE(profile.calls.size(), 2u);
   const auto& write = profile.calls[profile.calls.size() - 3];
@@ -104,24 +101,24 @@ TEST_F(StoreTest, WritersStoreTheirTextAndReturnTheReadBack) {
 TEST_F(StoreTest, FailedWriteReturnsWhatTheFileStillHolds) {
   Stored(u"41");
   profile.read_only = true;
-  EXPECT_EQ(store.WriteIniInteger(u"データ", u"起動回数", 42, u"Normalini"), 41);
-  EXPECT_EQ(store.WriteIniString(u"フォルダ", u"カスタム2", u"D:\\x", u"Normalini"), u"");
-  EXPECT_FALSE(store.WriteIniBoolean(u"フォルダ", u"フルパスをコピー", true, u"Normalini"));
+  EXPECT_EQ(store.WriteIniInteger(u"データ", u"起動回数", 42), 41);
+  EXPECT_EQ(store.WriteIniString(u"フォルダ", u"カスタム2", u"D:\\x"), u"");
+  EXPECT_FALSE(store.WriteIniBoolean(u"フォルダ", u"フルパスをコピー", true));
 }
 
 TEST_F(StoreTest, EachFailedWriteLeavesOneLineNamingKeyAndFile) {
   testing::RecordedLog log;
-  store.WriteIniInteger(u"データ", u"起動回数", 1, u"Normalini");
+  store.WriteIniInteger(u"データ", u"起動回数", 1);
   EXPECT_TRUE(log.lines().empty());  // a write that lands is no news
   profile.read_only = true;
-  store.WriteIniInteger(u"データ", u"起動回数", 2, u"Normalini");
-  store.WriteIniString(u"フォルダ", u"カスタム2", u"D:\\x", u"D:\\other.ini");
-  store.WriteIniBoolean(u"フォルダ", u"フルパスをコピー", true, u"Normalini");
+  store.WriteIniInteger(u"データ", u"起動回数", 2);
+  store.WriteIniString(u"フォルダ", u"カスタム2", u"D:\\x");
+  store.WriteIniBoolean(u"フォルダ", u"フルパスをコピー", true);
   const auto lines = log.lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].first, LogArea::Settings);
   EXPECT_EQ(lines[0].second, u"not written: [データ] 起動回数 in " + kFile);
-  EXPECT_EQ(lines[1].second, u"not written: [フォルダ] カスタム2 in D:\\other.ini");
+  EXPECT_EQ(lines[1].second, u"not written: [フォルダ] カスタム2 in " + kFile);
   EXPECT_NE(lines[2].second.find(u"フルパスをコピー"), std::u16string::npos);
 }
 

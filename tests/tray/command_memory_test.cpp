@@ -40,12 +40,12 @@ void Round(TestProgram& p) {
   for (const std::int16_t entry : {0, 1, 8, 12, 13}) {
     p.fakes.clipboard.text = u"C:\\Copied\\file.txt";
     menus.push_back(MenuChoice{u"ころぽん", entry});
-    p.window.OnTrayMessage(kRightButtonDown);
+    p.window.PopupMenu(TrayMenu::Folder);
   }
   for (const char16_t* option : {u"エクスプローラで開く", u"いつでもフォルダを開く"}) {
     for (int twice = 0; twice < 2; ++twice) {
       menus.push_back(MenuChoice{option, std::nullopt});
-      p.window.OnTrayMessage(kLeftButtonDown);
+      p.window.PopupMenu(TrayMenu::Settings);
     }
   }
   // What the fakes recorded goes: only the program's own blocks are left to count.

@@ -21,8 +21,8 @@ TEST(Exit, RemovesTheIconAndEnds) {
   EXPECT_FALSE(p.fakes.tray.shown);
   // Menus cannot open any more and nothing loads the window again.
   p.fakes.log.Clear();
-  p.window.OnTrayMessage(kRightButtonDown);
-  p.window.OnTrayMessage(kLeftButtonDown);
+  p.window.PopupMenu(TrayMenu::Folder);
+  p.window.PopupMenu(TrayMenu::Settings);
   p.Choose(u"ころぽん", 0);
   p.window.Unload();
   p.window.OnAboutClosed();
@@ -39,7 +39,7 @@ TEST(Exit, AboutWindowKeepsTheProgramUntilClosed) {
   p.Choose(u"終了");
   EXPECT_EQ(p.fakes.log.All(), (std::vector<std::string>{"about.show", "tray.delete"}));
   EXPECT_EQ(p.window.State(), MainState::AboutOnly);
-  p.window.OnTrayMessage(kRightButtonDown);
+  p.window.PopupMenu(TrayMenu::Folder);
   p.Choose(u"情報");
   EXPECT_EQ(p.fakes.log.Count("menus."), 0);
   p.fakes.about.open = false;
@@ -71,7 +71,7 @@ TEST(Exit, DuringThePauseOfAFolderCommand) {
     p.Start();
     p.fakes.pump.events = {
         [&] { p.Choose(u"終了"); },
-        [&] { p.window.OnTrayMessage(kRightButtonDown); },  // a click at where the icon was
+        [&] { p.window.PopupMenu(TrayMenu::Folder); },  // a click at where the icon was
         [&] { p.Choose(u"ころぽん", 1); }};
     p.Choose(u"ころぽん", 0);
     const std::vector<std::string> expected = {

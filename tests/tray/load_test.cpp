@@ -63,7 +63,7 @@ TEST(Load, SecondInstanceIsRefusedAndChangesNothing) {
   EXPECT_EQ(p.SettingsEntry(u"設定", 1).caption, u"2001[設定/変更]");
   // Nothing can be reached afterwards.
   p.fakes.log.Clear();
-  p.window.OnTrayMessage(kRightButtonDown);
+  p.window.PopupMenu(TrayMenu::Folder);
   p.window.Route(MenuChoice{u"ころぽん", 0});
   p.window.Unload();
   EXPECT_FALSE(p.window.Load());
@@ -209,10 +209,10 @@ TEST(Load, GreyingFollowsTheDiskAtEachPopup) {
   };
   // A scripts folder made after the start, then one removed: the next popup shows it.
   p.fakes.folders.absent = {KnownFolder::Favorites};
-  p.window.OnTrayMessage(kRightButtonDown);
+  p.window.PopupMenu(TrayMenu::Folder);
   EXPECT_EQ(greyed(), std::vector<int>{4});
   p.fakes.folders.absent = {KnownFolder::Favorites, KnownFolder::SendTo, KnownFolder::Fonts};
-  p.window.OnTrayMessage(kRightButtonDown);
+  p.window.PopupMenu(TrayMenu::Folder);
   EXPECT_EQ(greyed(), (std::vector<int>{4, 6, 7}));
   // The click follows what the menu showed.
   p.fakes.log.Clear();

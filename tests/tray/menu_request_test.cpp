@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fakes/test_program.h"
-#include "platform/menu_channel.h"
+#include "ports/menu_channel.h"
 
 namespace koropon {
 namespace {
@@ -124,7 +124,7 @@ TEST(RequestedMenu, RequestsWhileAMenuIsOpenAreIgnored) {
   p.fakes.menus.while_open = [&p] {
     for (int i = 0; i < 10; ++i)
       p.window.PopupMenu(i % 2 == 0 ? TrayMenu::Settings : TrayMenu::Folder);
-    p.window.OnTrayMessage(kLeftButtonDown);
+    p.window.PopupMenu(TrayMenu::Settings);
   };
   p.window.PopupMenu(TrayMenu::Folder);
   EXPECT_EQ(p.fakes.log.All(), (std::vector<std::string>{"menus.popup めいん"}));

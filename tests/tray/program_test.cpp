@@ -29,9 +29,10 @@ struct AssembledProgram {
                              fakes.folders, fakes.files, fakes.pump, fakes.picker,
                              fakes.message_box, fakes.instance, fakes.lifetime},
                             view,
-                            detached_shell}) {}
+                            detached_shell},
+                door) {}
 
-  void Choose(const std::u16string& name) { program.Window().Route(MenuChoice{name, {}}); }
+  void Choose(const std::u16string& name) { door.EntryChosen(MenuChoice{name, {}}); }
   void CloseAbout() { view.events()->OnCloseClicked(); }
   void ClickLink() { view.events()->OnLinkClicked(); }
 
@@ -39,6 +40,7 @@ struct AssembledProgram {
   EventLog detached_log;
   FakeAboutView view;
   FakeShell detached_shell;
+  FrontDoor door;
   Program program;
 };
 
@@ -51,7 +53,7 @@ TEST(Program, AboutWindowSeesTheResidentMainWindowAndItsOwnerShell) {
     EXPECT_EQ(p.fakes.shell.executed.size(), 1u);
     EXPECT_TRUE(p.detached_shell.executed.empty());
     p.CloseAbout();  // closing it while resident ends nothing
-    EXPECT_EQ(p.program.Window().State(), MainState::Resident);
+    EXPECT_TRUE(p.fakes.tray.shown);
     EXPECT_EQ(p.fakes.log.Count("lifetime.quit"), 0);
     return 7;
   });
@@ -63,7 +65,7 @@ TEST(Program, ExitWaitsForTheAboutWindowWhichThenOpensWithoutOwner) {
   p.program.Run([&p] {
     p.Choose(u"情報");
     p.Choose(u"終了");
-    EXPECT_EQ(p.program.Window().State(), MainState::AboutOnly);
+    EXPECT_FALSE(p.fakes.tray.shown);
     EXPECT_EQ(p.fakes.log.Count("lifetime.quit"), 0);
     p.ClickLink();
     EXPECT_TRUE(p.fakes.shell.executed.empty());
@@ -71,7 +73,6 @@ TEST(Program, ExitWaitsForTheAboutWindowWhichThenOpensWithoutOwner) {
     p.view.events()->OnReloadClicked();
     EXPECT_EQ(p.view.rendered.icon, AboutIcon::ProgramResources);
     p.CloseAbout();
-    EXPECT_EQ(p.program.Window().State(), MainState::Ended);
     EXPECT_EQ(p.fakes.log.Count("lifetime.quit"), 1);
     return 0;
   });
@@ -88,8 +89,32 @@ TEST(Program, AfterTheLoopNothingReachesTheMainWindow) {
   EXPECT_EQ(p.detached_shell.executed.size(), 1u);
   p.fakes.log.Clear();
   p.CloseAbout();
-  EXPECT_EQ(p.program.Window().State(), MainState::Resident);
   EXPECT_EQ(p.fakes.log.Count("lifetime.quit"), 0);
+  // Nor do the builds' events, and once the program has gone the door still takes them.
+  p.fakes.log.Clear();
+  p.door.MenuAsked(TrayMenu::Folder);
+  p.door.EntryChosen(MenuChoice{u"終了", {}});
+  p.door.EndAsked(EndRequest::Session);
+  EXPECT_EQ(p.fakes.log.All(), std::vector<std::string>{});
+  FrontDoor door;
+  {
+    FakePorts fakes;
+    FakeAboutView view(fakes.log);
+    Program gone(fakes.app, {fakes.ports(), view, fakes.shell}, door);
+  }
+  door.EndAsked(EndRequest::Session);
+  EXPECT_TRUE(door.MenuNow(TrayMenu::Folder).entries.empty());
+}
+
+TEST(Program, EndOfTheSessionEndsTheLoopAndTheAboutWindowToo) {
+  AssembledProgram p;
+  p.program.Run([&p] {
+    p.Choose(u"情報");
+    p.door.EndAsked(EndRequest::Session);
+    EXPECT_FALSE(p.fakes.tray.shown);
+    EXPECT_EQ(p.fakes.log.Count("lifetime.quit"), 1);
+    return 0;
+  });
 }
 
 TEST(Program, SecondInstanceRunsNeitherTheStartNorTheLoop) {
@@ -118,7 +143,6 @@ TEST(Program, StartsAfterTheLoadAndRunsOnce) {
         return 0;
       },
       [&] {
-        EXPECT_EQ(p.program.Window().State(), MainState::Resident);
         EXPECT_TRUE(p.fakes.tray.shown);
         order.push_back("started");
       });
@@ -138,11 +162,12 @@ TEST(Program, LaunchCountedWhenShownOrAtTheFirstUseBefore) {
     std::function<void(AssembledProgram&)> first;
   };
   const Row rows[] = {
-      {"icon shown", [](AssembledProgram& p) { p.program.IconShown(); }},
-      {"folder menu", [](AssembledProgram& p) { p.program.Window().PopupMenu(TrayMenu::Folder); }},
-      {"tray click", [](AssembledProgram& p) { p.program.Window().OnTrayMessage(kLeftButtonDown); }},
+      {"icon shown", [](AssembledProgram& p) { p.door.IconShown(); }},
+      {"folder menu", [](AssembledProgram& p) { p.door.MenuAsked(TrayMenu::Folder); }},
+      {"settings menu", [](AssembledProgram& p) { p.door.MenuAsked(TrayMenu::Settings); }},
       {"exit", [](AssembledProgram& p) { p.Choose(u"終了"); }},
-      {"end of the session", [](AssembledProgram& p) { p.program.Window().Unload(); }},
+      {"exit asked", [](AssembledProgram& p) { p.door.EndAsked(EndRequest::Exit); }},
+      {"end of the session", [](AssembledProgram& p) { p.door.EndAsked(EndRequest::Session); }},
       {"option toggle", [](AssembledProgram& p) { p.Choose(u"エクスプローラ"); }},
       {"loop ends", [](AssembledProgram&) {}},
   };
@@ -150,8 +175,7 @@ TEST(Program, LaunchCountedWhenShownOrAtTheFirstUseBefore) {
     SCOPED_TRACE(row.what);
     AssembledProgram p;
     p.fakes.Store(u"データ", u"起動回数", u"41");
-    p.program.CountLaunchWhenShown();
-    p.program.Run(
+        p.program.Run(
         [&] {
           EXPECT_EQ(p.fakes.profile.Writes(), 0);
           row.first(p);
@@ -185,8 +209,7 @@ TEST(Program, LaunchCountedWhenShownOrAtTheFirstUseBefore) {
 TEST(Program, AboutWindowShowsTheLaunchCountedBeforeIt) {
   AssembledProgram p;
   p.fakes.Store(u"データ", u"起動回数", u"41");
-  p.program.CountLaunchWhenShown();
-  p.program.Run([&p] {
+    p.program.Run([&p] {
     p.Choose(u"情報");
     EXPECT_EQ(p.view.rendered.count_text, u"42回目の起動です");
     return 0;
@@ -197,8 +220,7 @@ TEST(Program, RefusedSecondInstanceCountsNothingLater) {
   AssembledProgram p;
   p.fakes.Store(u"データ", u"起動回数", u"7");
   p.fakes.instance.available = false;
-  p.program.CountLaunchWhenShown();
-  p.program.Run([] { return 0; });
+    p.program.Run([] { return 0; });
   p.program.IconShown();
   EXPECT_EQ(p.fakes.profile.Writes(), 0);
   EXPECT_EQ(p.fakes.Stored(u"データ", u"起動回数"), u"7");

@@ -1,6 +1,7 @@
 // The Linux build's entry: settles where the program and its settings live, builds the Qt
-// adapters and the main window's logic, and runs Qt's event loop. The main window itself is
-// never shown; the tray icon is the program's whole presence.
+// adapters, hands them to the program and runs Qt's event loop. The adapters deliver the
+// program's events through the front door. The main window itself is never shown; the tray
+// icon is the program's whole presence.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -34,7 +35,7 @@
 #include "settings/settings_location.h"
 #include "settings/settings_store.h"
 #include "tray/application.h"
-#include "tray/main_window.h"
+#include "tray/front_door.h"
 #include "tray/menu_request.h"
 #include "tray/program.h"
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   QtTrayHostProbe tray_host;
   tray_host.Begin();
 
+  FrontDoor door;  // before every adapter that delivers an event: it outlives them
   QtEventPump pump;
   QtMessageBox message_box;
   QtInstanceLock instance;
@@ -104,8 +106,7 @@ int main(int argc, char** argv) {
   std::optional<CarryOverProfile> carried;
   if (!settings_place.read_dir.empty()) {
     const auto file_in = [&](const std::u16string& dir) {
-      return SettingsStore(file_profile, dir, context.title, context.separator)
-          .SettingsFile(kNormalIni);
+      return SettingsFile{dir, context.title, context.separator}.Path();
     };
     carried.emplace(file_profile, disk, file_in(settings_place.dir),
                     file_in(settings_place.read_dir));
@@ -128,26 +129,18 @@ int main(int argc, char** argv) {
   // The about window has no parent and no owner: it keeps working after exit. Links need
   // no owner window here, so the one shell serves before and after exit.
   QtAboutWindow about_view(ProgramWindowIcon(), TrayImageIcon(TrayImage::Normal));
-  Program program(context, {{profile, tray, menus, clipboard, shell, folders, files, pump, picker,
-                             message_box, instance, lifetime},
-                            about_view,
-                            shell});
-  MainWindow& window = program.Window();
-  QtTrayShell tray_shell(window);
+  QtTrayShell tray_shell(door);
   tray.SetExportedMenu([&tray_shell] { return &tray_shell.ExportedMenu(); });
   tray.SetClickHandler([&tray_shell](TrayMenu menu) { tray_shell.RequestMenu(menu); });
-  tray.SetEndHandler([&window] { window.Unload(); });
+  tray.SetEndHandler([&door] { door.EndAsked(EndRequest::Exit); });
+  Program program(context,
+                  {{profile, tray, menus, clipboard, shell, folders, files, pump, picker,
+                    message_box, instance, lifetime},
+                   about_view,
+                   shell},
+                  door);
   // A request to end from the system is the exit command, and the about window goes too.
-  const QtEndSignals end_signals([&window] {
-    // The refusal of a second instance shows its box before Qt's own loop runs, where
-    // quit() does nothing: the box's loop is left instead, and the start ends.
-    if (window.State() == MainState::Starting) {
-      QCoreApplication::exit(0);
-      return;
-    }
-    window.Unload();
-    QCoreApplication::quit();
-  });
+  const QtEndSignals end_signals([&door] { door.EndAsked(EndRequest::Session); });
   // Made once the load step holds the instance lock (the bus name is the instance's), and
   // once the icon is on the screen: a start's own request needs it at once, while another
   // start's request is tried again until the name is there.
@@ -160,18 +153,17 @@ int main(int argc, char** argv) {
   // bus; both wait until the icon has been on the screen for a moment, so that a click the
   // moment it appears gets its menu first. (A menu or a command before then counts the launch
   // itself, and another start's request is tried again until the service is there.)
-  program.CountLaunchWhenShown();
   tray.SetShownHandler([&] {
     QTimer::singleShot(kSettleAfterShownMs, &app, [&] {
-      program.IconShown();
+      door.IconShown();
       serve();
     });
   });
-  return program.Run([] { return QApplication::exec(); },
+  return program.Run([&lifetime] { return lifetime.Run(); },
                      [&] {
                        // Without a tray there is no icon to wait for.
                        if (tray.Host() == TrayHostKind::None) {
-                         program.IconShown();
+                         door.IconShown();
                          serve();
                        }
                        if (command.request) {

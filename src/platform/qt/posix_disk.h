@@ -1,7 +1,7 @@
 #pragma once
 // The settings file's disk calls on POSIX systems. Plain system calls, no Qt: the file
 // profile uses them, and its tests link them without a GUI.
-#include "platform/disk.h"
+#include "ports/disk.h"
 
 namespace koropon {
 

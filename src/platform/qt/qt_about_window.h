@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "about/about_layout.h"
-#include "about/about_view.h"
+#include "ports/about_view.h"
 #include "platform/qt/qt_surface.h"
 
 namespace koropon {

@@ -9,10 +9,10 @@
 
 #include "folders/file_uri.h"
 #include "platform/qt/qt_display_check.h"
-#include "platform/qt/qt_log.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_x11_clipboard.h"
 #include "platform/qt/wayland_data_control.h"
+#include "ports/log.h"
 #include "text/utf.h"
 
 namespace koropon {
@@ -51,9 +51,9 @@ auto OffUiThread(Read read) {
 }
 
 void WarnNoAnswer(std::uint32_t budget_ms) {
-  qCWarning(LogCategory(LogArea::Clipboard)).noquote()
-      << "the clipboard's owner gave no answer in" << budget_ms
-      << "ms (or the display could not be reached); read as empty";
+  LogFailure(LogArea::Clipboard, u"the clipboard's owner gave no answer in " +
+                                     ToU16(QString::number(budget_ms)) +
+                                     u" ms (or the display could not be reached); read as empty");
 }
 
 }  // namespace
@@ -132,8 +132,8 @@ void QtClipboard::SetText(const std::u16string& text) {
       owner_.reset();
     }
     no_control_ = !owner_;
-    qCWarning(LogCategory(LogArea::Clipboard)).noquote()
-        << "the compositor offers no clipboard control; copied for programs with focus only";
+    LogFailure(LogArea::Clipboard,
+               u"the compositor offers no clipboard control; copied for programs with focus only");
   }
   clipboard->setText(ToQString(text), QClipboard::Clipboard);
 }

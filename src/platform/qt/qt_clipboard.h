@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/clipboard.h"
+#include "ports/clipboard.h"
 
 class QClipboard;
 

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <vector>
 
-#include "platform/event_pump.h"
+#include "ports/event_pump.h"
 
 namespace koropon {
 

@@ -1,12 +1,24 @@
 #pragma once
-// File facts, each asked in a child process of its own.
-#include "platform/file_system.h"
+// File facts, asked of a checker process that lives on between questions.
+#include <memory>
+
+#include "ports/file_system.h"
 
 namespace koropon {
 
 class QtFileSystem final : public FileSystem {
  public:
+  QtFileSystem();
+  ~QtFileSystem() override;
+  QtFileSystem(const QtFileSystem&) = delete;
+  QtFileSystem& operator=(const QtFileSystem&) = delete;
+
   bool IsDirectory(const std::u16string& path) override;
+
+ private:
+  struct Checkers;
+  // Shared with every question under way: one that hangs may outlive this object.
+  std::shared_ptr<Checkers> checkers_;
 };
 
 }  // namespace koropon

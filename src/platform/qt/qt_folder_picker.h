@@ -4,7 +4,7 @@
 #include <QTranslator>
 #include <memory>
 
-#include "platform/folder_picker.h"
+#include "ports/folder_picker.h"
 
 namespace koropon {
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "platform/instance_lock.h"
+#include "ports/instance_lock.h"
 
 namespace koropon {
 

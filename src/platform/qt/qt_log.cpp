@@ -1,5 +1,6 @@
 #include "platform/qt/qt_log.h"
 
+#include <QLoggingCategory>
 #include <QString>
 
 namespace koropon {
@@ -10,8 +11,7 @@ Q_LOGGING_CATEGORY(kSettingsCategory, LogAreaName(LogArea::Settings))
 Q_LOGGING_CATEGORY(kFoldersCategory, LogAreaName(LogArea::Folders))
 Q_LOGGING_CATEGORY(kClipboardCategory, LogAreaName(LogArea::Clipboard))
 Q_LOGGING_CATEGORY(kShellCategory, LogAreaName(LogArea::Shell))
-
-}  // namespace
+Q_LOGGING_CATEGORY(kMenusCategory, LogAreaName(LogArea::Menus))
 
 const QLoggingCategory& LogCategory(LogArea area) {
   switch (area) {
@@ -22,10 +22,14 @@ const QLoggingCategory& LogCategory(LogArea area) {
     case LogArea::Clipboard:
       return kClipboardCategory();
     case LogArea::Shell:
+      return kShellCategory();
+    case LogArea::Menus:
       break;
   }
-  return kShellCategory();
+  return kMenusCategory();
 }
+
+}  // namespace
 
 void QtLogSink(LogArea area, std::u16string_view line) {
   const QString text = QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size()));

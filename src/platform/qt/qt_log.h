@@ -2,16 +2,13 @@
 // The Linux build's log: Qt's warnings, one category per folder of the program
 // (koropon.settings, koropon.folders, koropon.clipboard, koropon.shell), so that
 // QT_LOGGING_RULES can pick them.
-#include <QLoggingCategory>
 #include <string_view>
 
-#include "platform/log.h"
+#include "ports/log.h"
 
 namespace koropon {
 
-const QLoggingCategory& LogCategory(LogArea area);
-
-// The core's lines, as warnings of their area's category.
+// Every line of the log port (LogFailure), as a warning of its area's category.
 void QtLogSink(LogArea area, std::u16string_view line);
 
 }  // namespace koropon

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/menu_host.h"
+#include "ports/menu_host.h"
 #include "tray/menus.h"
 
 namespace koropon {

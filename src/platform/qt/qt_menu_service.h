@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "platform/menu_channel.h"
-#include "tray/menu_model.h"
+#include "ports/menu_channel.h"
+#include "ports/menu_model.h"
 
 namespace koropon {
 

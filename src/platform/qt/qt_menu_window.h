@@ -6,7 +6,7 @@
 // focus) or the window closed by the compositor ends it.
 #include <optional>
 
-#include "platform/menu_host.h"
+#include "ports/menu_host.h"
 
 namespace koropon {
 

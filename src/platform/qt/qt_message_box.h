@@ -1,6 +1,6 @@
 #pragma once
 // A plain modal message: no icon, OK only.
-#include "platform/message_box.h"
+#include "ports/message_box.h"
 
 namespace koropon {
 

@@ -9,9 +9,9 @@
 #include <QUrl>
 #include <utility>
 
-#include "platform/qt/qt_log.h"
 #include "platform/qt/qt_settings_program.h"
 #include "platform/qt/qt_text.h"
+#include "ports/log.h"
 #include "text/path_text.h"
 
 namespace koropon {
@@ -22,7 +22,7 @@ QtShell::QtShell(QDBusConnection bus) : bus_(std::move(bus)) {}
 // icon.
 bool QtShell::OpenUrl(const QUrl& url) {
   if (QDesktopServices::openUrl(url)) return true;
-  qCWarning(LogCategory(LogArea::Shell)).noquote() << "no handler took" << url.toDisplayString();
+  LogFailure(LogArea::Shell, u"no handler took " + ToU16(url.toDisplayString()));
   Refused(url.isLocalFile() ? url.toLocalFile() : url.toDisplayString());
   return false;
 }
@@ -77,10 +77,10 @@ void QtShell::OpenShellFolder(ShellFolder folder) {
     const QString program = FindSettingsProgram(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
     // An argument vector, never a command line: nothing here passes through a shell.
     if (program.isEmpty()) {
-      qCWarning(LogCategory(LogArea::Shell)) << "no settings program for this desktop";
+      LogFailure(LogArea::Shell, u"no settings program for this desktop");
       Refused(QStringLiteral("コントロールパネル"));
     } else if (!QProcess::startDetached(program, QStringList{})) {
-      qCWarning(LogCategory(LogArea::Shell)).noquote() << "could not start" << program;
+      LogFailure(LogArea::Shell, u"could not start " + ToU16(program));
       Refused(program);
     }
   } else if (folder == ShellFolder::RecycleBin) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/shell.h"
+#include "ports/shell.h"
 
 namespace koropon {
 

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <functional>
 
-#include "platform/surface.h"
+#include "ports/surface.h"
 
 namespace koropon {
 

@@ -3,7 +3,7 @@
 // readme documents this mapping for users).
 #include <QString>
 
-#include "platform/system_folders.h"
+#include "ports/system_folders.h"
 
 namespace koropon {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/qt/qt_tray_host.h"
-#include "platform/qt/tray_wait.h"
+#include "tray/tray_wait.h"
 
 class QMessageBox;
 

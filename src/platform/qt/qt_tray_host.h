@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/qt/tray_wait.h"
+#include "tray/tray_wait.h"
 
 namespace koropon {
 

@@ -12,7 +12,7 @@
 #include "platform/qt/qt_tray_docking.h"
 #include "platform/qt/qt_tray_host.h"
 #include "platform/qt/qt_tray_images.h"
-#include "platform/tray_icon.h"
+#include "ports/tray_icon.h"
 #include "tray/main_window.h"
 
 class QMenu;

@@ -6,7 +6,7 @@
 // pictures no one shows.
 #include <QIcon>
 
-#include "platform/tray_icon.h"
+#include "ports/tray_icon.h"
 
 namespace koropon {
 

@@ -3,7 +3,7 @@
 // from the PNG images): the tray draws its icon without loading a PNG decoder.
 #include <cstdint>
 
-#include "platform/tray_icon.h"
+#include "ports/tray_icon.h"
 
 namespace koropon {
 

@@ -25,19 +25,21 @@ bool CanPopupAtPointer() {
   return !OnWaylandPlatform();
 }
 
-QtTrayShell::QtTrayShell(MainWindow& window) : window_(window) {}
+QtTrayShell::QtTrayShell(ProgramEvents& program) : program_(program) {}
 
 QMenu& QtTrayShell::ExportedMenu() {
   if (exported_) return *exported_;
   exported_ = std::make_unique<QMenu>();
   settings_ = std::make_unique<QMenu>();
-  BuildQMenu(window_.FolderMenu(), *exported_, MenuTextForm::QtExported);
+  const Menu& folder_menu = program_.MenuNow(TrayMenu::Folder);
+  const Menu& settings_menu = program_.MenuNow(TrayMenu::Settings);
+  BuildQMenu(folder_menu, *exported_, MenuTextForm::QtExported);
   exported_->addSeparator();
-  BuildQMenu(window_.SettingsMenu(), *settings_, MenuTextForm::QtExported);
+  BuildQMenu(settings_menu, *settings_, MenuTextForm::QtExported);
   settings_->setTitle(ToQString(kSettingsSubmenuCaption));
   exported_->addMenu(settings_.get());
-  ConnectChoices(window_.FolderMenu(), *exported_);
-  ConnectChoices(window_.SettingsMenu(), *settings_);
+  ConnectChoices(folder_menu, *exported_);
+  ConnectChoices(settings_menu, *settings_);
   // Once a menu is exported, Qt reports no right click: what must be fresh when the host
   // shows the menu is refreshed as it is about to show.
   QObject::connect(exported_.get(), &QMenu::aboutToShow, &queue_, [this] { Refresh(); });
@@ -54,7 +56,7 @@ void QtTrayShell::ConnectChoices(const Menu& menu, QMenu& built) {
       QMetaObject::invokeMethod(
           &queue_,
           [this, c] {
-            window_.Route(c);
+            program_.EntryChosen(c);
             Refresh();
             ReturnFreedMemory();
           },
@@ -67,7 +69,7 @@ void QtTrayShell::RequestMenu(TrayMenu which) {
   QMetaObject::invokeMethod(
       &queue_,
       [this, which] {
-        window_.PopupMenu(which);
+        program_.MenuAsked(which);
         Refresh();
         ReturnFreedMemory();
       },
@@ -77,8 +79,8 @@ void QtTrayShell::RequestMenu(TrayMenu which) {
 void QtTrayShell::Refresh() {
   if (!exported_) return;
   // Greyed entries follow the disk: decided afresh whenever the host shows the menu.
-  RefreshQMenu(window_.RefreshFolderMenu(), *exported_);
-  RefreshQMenu(window_.SettingsMenu(), *settings_);
+  RefreshQMenu(program_.MenuNow(TrayMenu::Folder), *exported_);
+  RefreshQMenu(program_.MenuNow(TrayMenu::Settings), *settings_);
 }
 
 }  // namespace koropon

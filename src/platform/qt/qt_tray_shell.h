@@ -10,8 +10,8 @@
 #include <QObject>
 #include <memory>
 
-#include "tray/main_window.h"
-#include "tray/menu_model.h"
+#include "ports/menu_model.h"
+#include "ports/program_events.h"
 
 namespace koropon {
 
@@ -24,7 +24,7 @@ bool CanPopupAtPointer();
 
 class QtTrayShell {
  public:
-  explicit QtTrayShell(MainWindow& window);
+  explicit QtTrayShell(ProgramEvents& program);
   QtTrayShell(const QtTrayShell&) = delete;
   QtTrayShell& operator=(const QtTrayShell&) = delete;
 
@@ -40,7 +40,7 @@ class QtTrayShell {
  private:
   void ConnectChoices(const Menu& menu, QMenu& built);
 
-  MainWindow& window_;
+  ProgramEvents& program_;
   QObject queue_;  // the context of the queued calls
   std::unique_ptr<QMenu> exported_;
   std::unique_ptr<QMenu> settings_;

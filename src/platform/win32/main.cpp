@@ -1,5 +1,6 @@
 // The Windows build's entry point: builds the application object and the adapters, hands
-// them to the main window's logic and runs the message loop.
+// them to the program and runs the message loop. The hidden window delivers the program's
+// events through the front door.
 #include "platform/win32/win32_about_window.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_app_context.h"
@@ -22,7 +23,8 @@
 #include "platform/win32/win32_system_folders.h"
 #include "platform/win32/win32_tray_icon.h"
 #include "tray/command_line.h"
-#include "tray/main_window.h"
+#include "tray/front_door.h"
+#include "tray/menu_request.h"
 #include "tray/program.h"
 
 namespace {
@@ -57,6 +59,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     Win32MessageBox().Show(reply->text, kAppTitle);
     return reply->status;
   }
+  FrontDoor door;  // before every adapter that delivers an event: it outlives them
   Win32EventPump pump;
   Win32InstanceLock instance_lock;
   Win32MenuChannel channel;
@@ -68,6 +71,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // large icon and the about window's copy of it load later.
   const HICON normal = LoadIconSized(instance, KOROPON_ICON_TRAY_NORMAL, SM_CXSMICON, SM_CYSMICON);
   Win32HiddenWindow window(instance, nullptr, normal);
+  window.SetEvents(door);
   const HWND owner = window.Handle();
 
   const AppContext app = MakeAppContext();
@@ -99,6 +103,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32Shell detached_shell(nullptr);
   detached_shell.OnRefused(notify_at_icon);
   Win32AboutWindow about_view(instance, nullptr);
+  menus.SetKeyboardLender([&about_view] { return about_view.KeyboardLent(); });
   Win32ShellWatch shell_watch;
   // The shell's process ended. On Windows the windows stay and the next shell's
   // TaskbarCreated brings the icon back; under Wine the desktop went with it, and every
@@ -125,31 +130,19 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     return about_view.PreTranslate(message);
   });
-  Program program(app, {{profile, tray, menus, clipboard, shell, folders, files, pump, picker,
-                         message_box, instance_lock, lifetime},
-                        about_view,
-                        detached_shell});
-  MainWindow& main_window = program.Window();
-  window.SetHandlers({
-      [&main_window](std::int32_t mouse_message) { main_window.OnTrayMessage(mouse_message); },
-      [&tray, &shell_watch] {
-        tray.ReAdd();
-        shell_watch.WatchCurrentShell();
-      },
-      [&main_window] {
-        if (main_window.State() == MainState::Resident) main_window.Unload();
-      },
-      [&main_window, &lifetime] {  // the session ends: the about window goes too
-        main_window.Unload();
-        lifetime.Quit();
-      },
+  // A new taskbar: the icon is added again and the new shell watched.
+  window.OnTaskbarCreated([&tray, &shell_watch] {
+    tray.ReAdd();
+    shell_watch.WatchCurrentShell();
   });
-  window.SetMenuRequestHandler([&main_window](TrayMenu menu) { main_window.PopupMenu(menu); });
-
-  program.CountLaunchWhenShown();
-  const int exit_code = program.Run([&pump] { return pump.Run(); }, [&] {
-    if (!window.RunLater(kCountLaunchDelayMs, [&program] { program.IconShown(); }))
-      program.IconShown();
+  Program program(app,
+                  {{profile, tray, menus, clipboard, shell, folders, files, pump, picker,
+                    message_box, instance_lock, lifetime},
+                   about_view,
+                   detached_shell},
+                  door);
+  return program.Run([&pump] { return pump.Run(); }, [&] {
+    if (!window.RunLater(kCountLaunchDelayMs, [&door] { door.IconShown(); })) door.IconShown();
     // The icon is in the tray: what no one sees before the message loop runs comes now.
     const HICON window_icon =
         LoadIconSized(instance, KOROPON_ICON_TRAY_NORMAL, SM_CXICON, SM_CYICON);
@@ -158,8 +151,4 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     shell_watch.WatchCurrentShell();
     if (command.request) PostMenuRequest(owner, *command.request);
   });
-  window.SetHandlers({});  // main_window goes first; nothing may reach it from here on
-  window.CancelLater();
-  window.SetMenuRequestHandler(nullptr);
-  return exit_code;
 }

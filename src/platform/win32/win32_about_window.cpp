@@ -5,6 +5,7 @@
 
 #include "about/about_texts.h"
 #include "platform/win32/win32_resources.h"
+#include "platform/win32/win32_shell_watch.h"
 #include "platform/win32/win32_text.h"
 
 namespace koropon {
@@ -14,6 +15,17 @@ using namespace about_layout;
 
 constexpr DWORD kStyle = WS_POPUP | WS_DLGFRAME | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;  // no taskbar button
+
+// The window that takes the activation from the about window is this program's own or the
+// shell's that hosts the tray: the user went to the tray icon. When the system does not name
+// it, it is the foreground window by then.
+bool GoesToTrayOrProgram(HWND activated) {
+  const HWND to = activated != nullptr ? activated : GetForegroundWindow();
+  if (to == nullptr) return false;
+  DWORD process = 0;
+  GetWindowThreadProcessId(to, &process);
+  return process == GetCurrentProcessId() || OfTrayHost(to);
+}
 
 // Functions of newer Windows versions, looked up once so that the program still starts on
 // systems without them.
@@ -79,6 +91,7 @@ bool Win32AboutWindow::Create(const AboutContent& design, AboutEvents& events) {
   position_ = design.selector;
   default_id_ = kCloseId;
   last_focus_ = nullptr;
+  keyboard_lent_ = false;
   link_pressed_ = false;
 
   WNDCLASSEXW window_class{};
@@ -426,8 +439,10 @@ LRESULT Win32AboutWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       if (LOWORD(wparam) == WA_INACTIVE) {
         HWND focus = GetFocus();
         if (focus != nullptr && IsChild(window, focus)) last_focus_ = focus;
-      } else if (last_focus_ != nullptr) {
-        SetFocus(last_focus_);
+        keyboard_lent_ = GoesToTrayOrProgram(reinterpret_cast<HWND>(lparam));
+      } else {
+        keyboard_lent_ = false;
+        if (last_focus_ != nullptr) SetFocus(last_focus_);
       }
       return 0;
     case WM_CLOSE:

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "about/about_layout.h"
-#include "about/about_view.h"
+#include "ports/about_view.h"
 #include "platform/win32/win32_about_paint.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_surface.h"
@@ -39,6 +39,10 @@ class Win32AboutWindow final : public AboutView {
   // The window went without being closed (under Wine, with the desktop when the shell
   // ended): it counts as closed.
   void DropIfLost();
+
+  // The window, when it gave the keyboard away to this program's hidden window or to the
+  // shell (a click on the tray icon) and has not had it since: the menu gives it back.
+  HWND KeyboardLent() const { return keyboard_lent_ ? window_ : nullptr; }
 
   // For the message loop, before TranslateMessage: Tab, Enter and Esc of the window, through
   // IsDialogMessageW. True when the message was handled.
@@ -83,6 +87,7 @@ class Win32AboutWindow final : public AboutView {
   std::int16_t position_ = 0;  // the selector's last reported position
   int default_id_ = kCloseId;
   HWND last_focus_ = nullptr;
+  bool keyboard_lent_ = false;
   bool link_pressed_ = false;
 };
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/win32/win32_log.h"
+#include "ports/log.h"
 
 namespace koropon {
 
@@ -17,7 +17,7 @@ bool Win32Clipboard::Open() {
 
 std::u16string Win32Clipboard::GetText() {
   if (!Open()) {
-    Win32LogSink(LogArea::Clipboard, u"the clipboard stayed busy; read as empty");
+    LogFailure(LogArea::Clipboard, u"the clipboard stayed busy; read as empty");
     return {};
   }
   std::u16string text;
@@ -43,7 +43,7 @@ std::u16string Win32Clipboard::GetText() {
 
 void Win32Clipboard::SetText(const std::u16string& text) {
   if (!Open()) {
-    Win32LogSink(LogArea::Clipboard, u"the clipboard stayed busy; the text was not copied");
+    LogFailure(LogArea::Clipboard, u"the clipboard stayed busy; the text was not copied");
     return;
   }
   if (EmptyClipboard()) {

@@ -3,7 +3,7 @@
 // (files copied in Explorer) as its path.
 #include <string>
 
-#include "platform/clipboard.h"
+#include "ports/clipboard.h"
 #include "platform/win32/win32_api.h"
 
 namespace koropon {

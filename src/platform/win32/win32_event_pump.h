@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/event_pump.h"
+#include "ports/event_pump.h"
 #include "platform/win32/win32_api.h"
 
 namespace koropon {
@@ -34,7 +34,6 @@ class Win32EventPump : public EventPump {
   // taken from the queue during a pause is kept for it and put back in the queue; after
   // it, pauses only sleep.
   int Run();
-  bool QuitRequested() const { return quit_code_.has_value(); }
   // Posts WM_QUIT and notes it at once, so a loop of another's that takes the WM_QUIT away
   // (a menu's, a dialog's) cannot keep this one running.
   void RequestQuit(int code);

@@ -2,7 +2,7 @@
 // Facts about files, through the wide file functions.
 #include <string>
 
-#include "platform/file_system.h"
+#include "ports/file_system.h"
 
 namespace koropon {
 

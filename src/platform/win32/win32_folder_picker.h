@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/folder_picker.h"
+#include "ports/folder_picker.h"
 #include "platform/win32/win32_api.h"
 
 namespace koropon {

@@ -1,6 +1,7 @@
 #include "platform/win32/win32_hidden_window.h"
 
 #include "platform/win32/win32_menu_request.h"
+#include "tray/menu_request.h"
 #include "platform/win32/win32_tray_icon.h"
 
 namespace koropon {
@@ -104,19 +105,21 @@ LRESULT CALLBACK Win32HiddenWindow::WindowProcedure(HWND window, UINT message, W
 LRESULT Win32HiddenWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == Win32TrayIcon::kCallbackMessage) {
     // The window is never shown, so this is the tray icon speaking: the low word of lParam
-    // is the mouse message that happened on the icon.
-    if (handlers_.tray_message)
-      handlers_.tray_message(static_cast<std::int32_t>(LOWORD(static_cast<DWORD_PTR>(lparam))));
+    // is the mouse message that happened on the icon. Only a button going down asks.
+    const UINT mouse_message = LOWORD(static_cast<DWORD_PTR>(lparam));
+    if (events_ != nullptr && mouse_message == WM_RBUTTONDOWN) events_->MenuAsked(TrayMenu::Folder);
+    if (events_ != nullptr && mouse_message == WM_LBUTTONDOWN)
+      events_->MenuAsked(TrayMenu::Settings);
     return 0;
   }
   if (message == taskbar_created_ && taskbar_created_ != 0) {
-    if (handlers_.taskbar_created) handlers_.taskbar_created();
+    if (taskbar_created_handler_) taskbar_created_handler_();
     return 0;
   }
   if (message == menu_request_ && menu_request_ != 0) {
     const std::optional<TrayMenu> request =
         MenuRequestFromCode(static_cast<std::uintptr_t>(wparam));
-    if (request && menu_request_handler_) menu_request_handler_(*request);
+    if (request && events_ != nullptr) events_->MenuAsked(*request);
     return 0;
   }
   if (message == WM_TIMER && wparam == kLaterTimer) {
@@ -128,12 +131,21 @@ LRESULT Win32HiddenWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
   }
   if (message == WM_CLOSE) {
     // Closing is the exit command; the window itself lives as long as this object.
-    if (handlers_.close_requested) handlers_.close_requested();
+    if (events_ != nullptr) events_->EndAsked(EndRequest::Exit);
     return 0;
+  }
+  if (message == WM_ACTIVATEAPP && wparam == FALSE) {
+    // Another program took the foreground while a popup menu of this program may be open:
+    // the menu closes, as Windows closes it itself. Wine leaves it open, still holding the
+    // mouse while the keys go to the other program, so that no key or click could close it.
+    // Under Wine this is what a second press on the tray icon does: it reaches the icon's
+    // window instead of the open menu, and that window takes the foreground. Nothing happens
+    // when no menu is open.
+    EndMenu();
   }
   if (message == WM_ENDSESSION) {
     // The system may end the process as soon as this returns, so the icon goes now.
-    if (wparam != FALSE && handlers_.session_ending) handlers_.session_ending();
+    if (wparam != FALSE && events_ != nullptr) events_->EndAsked(EndRequest::Session);
     return 0;
   }
   return DefWindowProcW(window_, message, wparam, lparam);

@@ -7,19 +7,12 @@
 #include <utility>
 
 #include "platform/win32/win32_api.h"
-#include "tray/menu_request.h"
+#include "ports/program_events.h"
 
 namespace koropon {
 
 class Win32HiddenWindow {
  public:
-  struct Handlers {
-    std::function<void(std::int32_t mouse_message)> tray_message;
-    std::function<void()> taskbar_created;
-    std::function<void()> close_requested;  // WM_CLOSE, from the system or another program
-    std::function<void()> session_ending;   // WM_ENDSESSION: the process ends after it
-  };
-
   static constexpr wchar_t kClassName[] = L"koropon-navi.main";
   static constexpr wchar_t kTitle[] = L"Form1";
 
@@ -35,16 +28,17 @@ class Win32HiddenWindow {
   bool Rebuild();
   // The window's large icon, when it is given after the window was made.
   void SetIcon(HICON icon);
-  UINT TaskbarCreatedMessage() const { return taskbar_created_; }
-  void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
+  // Where the window's messages go in the program's words: a button pressed on the icon
+  // (the right one asks for the folder menu, the left one for the settings menu), a menu
+  // request of another start, WM_CLOSE (from the system or another program) as the exit
+  // command, WM_ENDSESSION (the process ends after it) as the session's end.
+  void SetEvents(ProgramEvents& events) { events_ = &events; }
+  // The taskbar was made anew (Explorer restarted, or started after the program).
+  void OnTaskbarCreated(std::function<void()> handler) { taskbar_created_handler_ = std::move(handler); }
   // Runs `task` once from the message loop after `delay_ms`; a later call replaces an
   // earlier one that has not run yet. False when the timer could not be set (nothing runs).
   bool RunLater(UINT delay_ms, std::function<void()> task);
   void CancelLater();
-  // A menu request from a start with /folders or /settings (or its own start's).
-  void SetMenuRequestHandler(std::function<void(TrayMenu)> handler) {
-    menu_request_handler_ = std::move(handler);
-  }
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -57,8 +51,8 @@ class Win32HiddenWindow {
   HDESK desktop_ = nullptr;  // the desktop joined by a rebuild, closed at the end
   UINT taskbar_created_ = 0;
   UINT menu_request_ = 0;
-  Handlers handlers_;
-  std::function<void(TrayMenu)> menu_request_handler_;
+  ProgramEvents* events_ = nullptr;
+  std::function<void()> taskbar_created_handler_;
   std::function<void()> later_;
 };
 

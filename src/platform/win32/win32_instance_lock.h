@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/instance_lock.h"
+#include "ports/instance_lock.h"
 #include "platform/win32/win32_api.h"
 
 namespace koropon {

@@ -1,6 +1,6 @@
 #pragma once
 // Ends the program's message loop.
-#include "platform/lifetime.h"
+#include "ports/lifetime.h"
 
 namespace koropon {
 

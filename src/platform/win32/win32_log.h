@@ -3,7 +3,7 @@
 // by the area's name (koropon.settings, koropon.folders, koropon.clipboard, koropon.shell).
 #include <string_view>
 
-#include "platform/log.h"
+#include "ports/log.h"
 
 namespace koropon {
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/win32/win32_shell_watch.h"
 #include "platform/win32/win32_text.h"
 #include "tray/menu_placement.h"
 #include "tray/menus.h"
@@ -150,10 +151,13 @@ std::optional<MenuChoice> Win32MenuHost::Popup(const Menu& menu) {
   // Lets the taskbar see the menu end, so that the next click on the icon opens a menu again.
   PostMessageW(owner_, WM_NULL, 0, 0);
   // The hidden window took the keyboard for the menu: a window of this program that had it
-  // (the about window) gets it back, or its Esc and Enter would reach no one.
-  if (before != nullptr && before != owner_ && GetForegroundWindow() == owner_ &&
-      IsWindowVisible(before) && GetWindowThreadProcessId(before, nullptr) == GetCurrentThreadId())
-    SetForegroundWindow(before);
+  // (the about window) gets it back, or its Esc and Enter would reach no one. The click on
+  // the icon has mostly given it to the shell already, which then stands as `before`.
+  const bool ours = before != nullptr && before != owner_ &&
+                    GetWindowThreadProcessId(before, nullptr) == GetCurrentThreadId();
+  const HWND back = ours ? before : lender_ && OfTrayHost(before) ? lender_() : nullptr;
+  if (back != nullptr && GetForegroundWindow() == owner_ && IsWindowVisible(back))
+    SetForegroundWindow(back);
   return native.ChoiceFor(static_cast<UINT>(command));
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The core's menus as native popup menus.
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/menu_host.h"
+#include "ports/menu_host.h"
 #include "platform/win32/win32_api.h"
-#include "tray/menu_model.h"
+#include "ports/menu_model.h"
 
 namespace koropon {
 
@@ -38,10 +40,14 @@ class Win32MenuHost : public MenuHost {
   explicit Win32MenuHost(HWND owner) : owner_(owner) {}
   // The main window made anew (the shell took the old one with it).
   void SetOwner(HWND owner) { owner_ = owner; }
+  // The program's window that lent the keyboard to the shell for a click on the icon, if
+  // any: it gets it back when the menu closes.
+  void SetKeyboardLender(std::function<HWND()> lender) { lender_ = std::move(lender); }
   std::optional<MenuChoice> Popup(const Menu& menu) override;
 
  private:
   HWND owner_;
+  std::function<HWND()> lender_;
 };
 
 }  // namespace koropon

@@ -4,6 +4,7 @@
 
 #include "platform/win32/win32_hidden_window.h"
 #include "platform/win32/win32_text.h"
+#include "tray/menu_request.h"
 
 namespace koropon {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/menu_channel.h"
+#include "ports/menu_channel.h"
 #include "platform/win32/win32_api.h"
 
 namespace koropon {

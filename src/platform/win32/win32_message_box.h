@@ -2,7 +2,7 @@
 // The program's one message, through MessageBoxW.
 #include <string>
 
-#include "platform/message_box.h"
+#include "ports/message_box.h"
 
 namespace koropon {
 

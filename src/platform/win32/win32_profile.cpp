@@ -5,6 +5,7 @@
 #include "platform/win32/win32_text.h"
 #include "settings/profile_engine.h"
 #include "text/path_text.h"
+#include "text/utf.h"
 
 namespace koropon {
 
@@ -26,6 +27,27 @@ std::u16string ReadShiftJis(const std::string& bytes, const std::u16string& sect
   const std::optional<std::string> value =
       ProfileEngine(dialect).Find(bytes, *section_bytes, *key_bytes);
   return value ? Decoded(*value, kJapaneseCodePage) : std::u16string();
+}
+
+// The file moved to the Unicode form with the value stored, as one text the program makes
+// itself: Wine's profile functions write a whole file anew and drop its blank lines, and a
+// file that changes form keeps every line. The text is edited in UTF-8, which holds every
+// line of the decoded file; nothing when a name or the value cannot be edited so (the
+// profile functions then store it).
+std::optional<std::string> InUnicodeFormWith(std::string_view bytes, UINT code_page,
+                                             const std::u16string& section,
+                                             const std::u16string& key,
+                                             const std::u16string& value) {
+  for (const std::u16string* text : {&section, &key, &value})
+    if (FromUtf8(ToUtf8(*text)) != *text) return std::nullopt;
+  const std::u16string decoded = Decoded(bytes, code_page);
+  ProfileDialect dialect;
+  dialect.new_file_line_break = "\r\n";
+  dialect.skip_utf8_bom = false;
+  const std::optional<std::string> edited =
+      ProfileEngine(dialect).Set(ToUtf8(decoded), ToUtf8(section), ToUtf8(key), ToUtf8(value));
+  if (!edited) return std::nullopt;
+  return UnicodeFormOf(FromUtf8(*edited));
 }
 
 // A save that is in progress, or another program's write, gets a moment to end.
@@ -195,18 +217,23 @@ Win32Profile::Outcome Win32Profile::WriteOnce(const std::u16string& section,
   // every line kept.
   const bool fits = ExactAnsi(section) && ExactAnsi(key) && ExactAnsi(value);
   const bool convert = form == FileForm::ShiftJis || (!fits && !IsUnicodeForm(original->bytes));
-  const std::string base =
-      convert
-          ? ToUnicodeForm(original->bytes, form == FileForm::ShiftJis ? kJapaneseCodePage : CP_ACP)
-          : original->bytes;
+  const UINT code_page = form == FileForm::ShiftJis ? kJapaneseCodePage : CP_ACP;
+  const std::optional<std::string> whole =
+      convert ? InUnicodeFormWith(original->bytes, code_page, section, key, value) : std::nullopt;
+  const std::string base = whole     ? *whole
+                           : convert ? ToUnicodeForm(original->bytes, code_page)
+                                     : original->bytes;
   std::u16string copy;
   const CopyStart started = StartCopy(target, base, copy);
   if (started != CopyStart::Started)
     return started == CopyStart::FolderLocked ? Outcome::FolderLocked : Outcome::Failed;
-  bool written =
-      WritePrivateProfileStringW(Wide(section), Wide(key), Wide(value), Wide(copy)) != FALSE;
-  // Wine may hold the written text in its cache until the file is flushed.
-  WritePrivateProfileStringW(nullptr, nullptr, nullptr, Wide(copy));
+  bool written = true;
+  if (!whole) {
+    written =
+        WritePrivateProfileStringW(Wide(section), Wide(key), Wide(value), Wide(copy)) != FALSE;
+    // Wine may hold the written text in its cache until the file is flushed.
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, Wide(copy));
+  }
   // Everything the copy needs is done before the last look at the file, so that nothing but
   // the rename follows that look.
   written = written && FlushToDisk(copy) && ReadyToReplace(copy, *original);

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/profile.h"
+#include "ports/profile.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_settings_file.h"
 

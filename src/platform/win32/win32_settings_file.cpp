@@ -117,7 +117,10 @@ FileForm ClassifyFile(std::string_view bytes, UINT ansi_code_page) {
 }
 
 std::string ToUnicodeForm(std::string_view ansi_bytes, UINT code_page) {
-  const std::u16string text = Decoded(ansi_bytes, code_page);
+  return UnicodeFormOf(Decoded(ansi_bytes, code_page));
+}
+
+std::string UnicodeFormOf(const std::u16string& text) {
   std::string bytes = "\xFF\xFE";
   for (const char16_t unit : text) {
     bytes += static_cast<char>(unit & 0xFF);
@@ -155,8 +158,7 @@ bool ReadyToReplace(const std::u16string& copy, const FileBytes& was) {
   if (!was.exists) return true;
   FileHandle handle(CreateFileW(Wide(copy), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!handle.ok() || !SetFileTime(handle.get(), &was.created, nullptr, nullptr) ||
-      !handle.Close())
+  if (!handle.ok() || !SetFileTime(handle.get(), &was.created, nullptr, nullptr) || !handle.Close())
     return false;
   constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;

@@ -29,6 +29,8 @@ bool IsUnicodeForm(std::string_view bytes);
 // converted from `code_page` (the ANSI code page unless said), every line, comment and line
 // break kept.
 std::string ToUnicodeForm(std::string_view ansi_bytes, UINT code_page = CP_ACP);
+// `text` in that form.
+std::string UnicodeFormOf(const std::u16string& text);
 
 // The Japanese code page, the one the program's settings files were written in before they
 // could move to the Unicode form.

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/win32/win32_com_apartment.h"
-#include "platform/win32/win32_log.h"
 #include "platform/win32/win32_text.h"
+#include "ports/log.h"
 #include "text/path_text.h"
 
 namespace koropon {
@@ -49,7 +49,7 @@ std::u16string ShellFolderName(ShellFolder folder) {
 
 // The failure and the shell's own number for it (a ShellExecute code or an HRESULT).
 void LogShellFailure(const std::u16string& what, const std::u16string& code) {
-  Win32LogSink(LogArea::Shell, what + u" (" + code + u")");
+  LogFailure(LogArea::Shell, what + u" (" + code + u")");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/shell.h"
+#include "ports/shell.h"
 #include "platform/win32/win32_api.h"
 
 namespace koropon {

@@ -4,6 +4,16 @@ namespace koropon {
 
 HWND TrayHostWindow() { return FindWindowW(L"Shell_TrayWnd", nullptr); }
 
+bool OfTrayHost(HWND window) {
+  const HWND host = TrayHostWindow();
+  if (window == nullptr || host == nullptr) return false;
+  DWORD process = 0;
+  DWORD host_process = 0;
+  GetWindowThreadProcessId(window, &process);
+  GetWindowThreadProcessId(host, &host_process);
+  return process != 0 && process == host_process;
+}
+
 Win32ShellWatch::Win32ShellWatch()
     : thread_id_(GetCurrentThreadId()), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 

@@ -33,5 +33,8 @@ class Win32ShellWatch {
 
 // The notification area's window, the one the shell's icon functions talk to.
 HWND TrayHostWindow();
+// A window of the process that hosts the notification area: a click on the tray icon gives
+// the activation to one (the taskbar; under Wine the icon's own window or the tray's).
+bool OfTrayHost(HWND window);
 
 }  // namespace koropon

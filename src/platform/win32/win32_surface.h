@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/surface.h"
+#include "ports/surface.h"
 #include "platform/win32/win32_api.h"
 
 namespace koropon {

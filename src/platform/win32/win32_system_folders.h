@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/system_folders.h"
+#include "ports/system_folders.h"
 #include "platform/win32/win32_api.h"
 
 namespace koropon {

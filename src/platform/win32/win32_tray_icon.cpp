@@ -24,11 +24,9 @@ void CopyField(wchar_t (&field)[N], const std::u16string& text) {
 
 }  // namespace
 
-Win32TrayIcon::Win32TrayIcon(HWND window, HICON normal, HICON busy)
-    : Win32TrayIcon(window, normal, [busy] { return busy; }) {}
-
-Win32TrayIcon::Win32TrayIcon(HWND window, HICON normal, std::function<HICON()> load_busy)
-    : normal_(normal), load_busy_(std::move(load_busy)) {
+Win32TrayIcon::Win32TrayIcon(HWND window, HICON normal, std::function<HICON()> load_busy,
+                             Sender send)
+    : normal_(normal), load_busy_(std::move(load_busy)), send_(std::move(send)) {
   record_.cbSize = sizeof(record_);
   record_.hWnd = window;
   record_.uID = kIconId;
@@ -79,7 +77,10 @@ bool Win32TrayIcon::Send(DWORD message, bool balloon) {
   } else {
     record_.uFlags &= ~static_cast<UINT>(NIF_INFO);
   }
-  last_message_ = message;
+  return send_(message, record_);
+}
+
+bool Win32TrayIcon::SendToShell(DWORD message, NOTIFYICONDATAW& record) {
   // The icon functions wait for the notification area's window without a limit: a shell
   // that hangs or is going away must not hold the program. One that does not answer within
   // a moment is left out; its successor's TaskbarCreated brings the icon back.
@@ -88,7 +89,7 @@ bool Win32TrayIcon::Send(DWORD message, bool balloon) {
   if (host == nullptr ||
       SendMessageTimeoutW(host, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kHostAnswerMs, &answer) == 0)
     return false;
-  return Shell_NotifyIconW(message, &record_) != FALSE;
+  return Shell_NotifyIconW(message, &record) != FALSE;
 }
 
 HICON Win32TrayIcon::IconFor(TrayImage image) {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/tray_icon.h"
+#include "ports/tray_icon.h"
 #include "platform/win32/win32_api.h"
 
 namespace koropon {
@@ -15,11 +15,16 @@ class Win32TrayIcon : public TrayIcon {
   // happened on the icon in the low word of lParam.
   static constexpr UINT kCallbackMessage = WM_MOUSEMOVE;
 
-  // `window` receives the notifications. The icons stay the caller's.
-  Win32TrayIcon(HWND window, HICON normal, HICON busy);
-  // The busy image is only needed at the first folder command: `load_busy` gives it then,
-  // once, so that loading it does not delay the icon at start.
-  Win32TrayIcon(HWND window, HICON normal, std::function<HICON()> load_busy);
+  // Hands a record to the shell with its message; false when the shell did not take it.
+  using Sender = std::function<bool(DWORD message, NOTIFYICONDATAW& record)>;
+  // Shell_NotifyIconW, unless the notification area's window does not answer in a moment.
+  static bool SendToShell(DWORD message, NOTIFYICONDATAW& record);
+
+  // `window` receives the notifications. The icons stay the caller's. The busy image is
+  // only needed at the first folder command: `load_busy` gives it then, once, so that
+  // loading it does not delay the icon at start. Every record goes through `send`.
+  Win32TrayIcon(HWND window, HICON normal, std::function<HICON()> load_busy,
+                Sender send = &SendToShell);
   ~Win32TrayIcon() override;
   Win32TrayIcon(const Win32TrayIcon&) = delete;
   Win32TrayIcon& operator=(const Win32TrayIcon&) = delete;
@@ -36,10 +41,6 @@ class Win32TrayIcon : public TrayIcon {
   // The window that receives the notifications, made anew: the shell took the old one.
   void SetWindow(HWND window) { record_.hWnd = window; }
 
-  // The record last handed to the shell and the message it went with.
-  const NOTIFYICONDATAW& LastSent() const { return record_; }
-  DWORD LastMessage() const { return last_message_; }
-
  private:
   bool Send(DWORD message, bool balloon = false);
   HICON IconFor(TrayImage image);
@@ -48,7 +49,7 @@ class Win32TrayIcon : public TrayIcon {
   HICON normal_;
   HICON busy_ = nullptr;
   std::function<HICON()> load_busy_;  // empty once the busy image is there
-  DWORD last_message_ = NIM_DELETE;
+  Sender send_;
   bool wanted_ = false;  // between Add and Delete, whether or not the shell took the icon
 };
 

@@ -404,8 +404,9 @@ QWidget* FindAboutWindow() {
 
 TEST(AboutWindowOnQt, OpensDrawsReloadsAndClosesWithEsc) {
   testing::FakeProfile profile;
-  SettingsStore store(profile, u"/opt/koropon", u"ころぽんナビ", u'/');
-  const std::u16string file = store.SettingsFile(kNormalIni);
+  const SettingsFile settings{u"/opt/koropon", u"ころぽんナビ", u'/'};
+  SettingsStore store(profile, settings);
+  const std::u16string file = settings.Path();
   profile.values[{file, u"データ", u"起動回数"}] = u"7";
   QtAboutWindow window(TestIcon(), TestIcon());
   RecordingView view(window);

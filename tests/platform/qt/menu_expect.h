@@ -8,7 +8,7 @@
 
 #include "platform/qt/qt_menu_host.h"
 #include "platform/qt/qt_text.h"
-#include "tray/menu_model.h"
+#include "ports/menu_model.h"
 
 namespace koropon::testing {
 

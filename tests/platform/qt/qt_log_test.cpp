@@ -31,11 +31,18 @@ void Catch(QtMsgType type, const QMessageLogContext& context, const QString& tex
   if (category.rfind("koropon.", 0) == 0) Caught().push_back({type, category, text});
 }
 
-// Catches this program's categories while it lives.
+// Catches this program's categories while it lives, with the log port sent to Qt's log as
+// the program sends it.
 class CaughtLog {
  public:
-  CaughtLog() : previous_(qInstallMessageHandler(&Catch)) { Caught().clear(); }
-  ~CaughtLog() { qInstallMessageHandler(previous_); }
+  CaughtLog() : previous_(qInstallMessageHandler(&Catch)) {
+    Caught().clear();
+    SetLogSink(&QtLogSink);
+  }
+  ~CaughtLog() {
+    SetLogSink(nullptr);
+    qInstallMessageHandler(previous_);
+  }
   CaughtLog(const CaughtLog&) = delete;
   CaughtLog& operator=(const CaughtLog&) = delete;
 
@@ -49,6 +56,7 @@ TEST(QtLog, EachAreaHasItsCategory) {
       {LogArea::Folders, "koropon.folders"},
       {LogArea::Clipboard, "koropon.clipboard"},
       {LogArea::Shell, "koropon.shell"},
+      {LogArea::Menus, "koropon.menus"},
   };
   for (const auto& [area, category] : rows) {
     SCOPED_TRACE(category);

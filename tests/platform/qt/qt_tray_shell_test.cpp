@@ -48,7 +48,7 @@ class QtTrayShellTest : public ::testing::Test {
   }
 
   TestProgram program{u'/'};
-  QtTrayShell shell{program.window};
+  QtTrayShell shell{program.events};
 };
 
 TEST_F(QtTrayShellTest, ExportedMenuIsTheFolderMenuThenTheSettingsSubmenu) {

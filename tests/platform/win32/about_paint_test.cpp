@@ -274,7 +274,7 @@ class MemoryProfile : public Profile {
 
 TEST(AboutWindowOnWin32, OpensDrawsAndClosesWithEsc) {
   MemoryProfile profile;
-  SettingsStore store(profile, u"C:\\Program", u"ころぽんナビ", u'\\');
+  SettingsStore store(profile, {u"C:\\Program", u"ころぽんナビ", u'\\'});
   Win32AboutWindow view(GetModuleHandleW(nullptr), LoadIconW(nullptr, IDI_APPLICATION));
   NoPump pump;
   NoShell shell, detached;

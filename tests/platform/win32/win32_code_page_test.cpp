@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/win32/win32_profile.h"
 #include "platform/win32/win32_settings_file.h"
@@ -19,12 +20,11 @@ using test::ReadBytes;
 using test::ScratchFolder;
 using test::WriteBytes;
 
-// The program's own file as a Japanese system writes it, with a comment and a key of
-// another program. (No blank line: Wine's profile functions rewrite the whole file without
-// them, where Windows keeps them.)
+// The program's own file as a Japanese system writes it, with comments, blank lines and a
+// key of another program.
 const std::u16string kJapaneseFile =
-    u"; 設定\r\n[フォルダ]\r\nカスタム1=C:\\Data\\日本語\r\nフルパスをコピー=True\r\n"
-    u"他のキー=値\r\n[データ]\r\n起動回数=41\r\n";
+    u"; 設定\r\n\r\n[フォルダ]\r\nカスタム1=C:\\Data\\日本語\r\nフルパスをコピー=True\r\n"
+    u"; 他のプログラムのキー\r\n他のキー=値\r\n\r\n[データ]\r\n起動回数=41\r\n\r\n";
 // What the Korean and Chinese code pages can spell of it.
 const std::u16string kKanaFile = u"[フォルダ]\r\nカスタム1=C:\\x\r\n";
 
@@ -32,6 +32,14 @@ std::string In(const std::u16string& text, UINT code_page) {
   const std::optional<std::string> bytes = Encoded(text, code_page);
   EXPECT_TRUE(bytes) << "code page " << code_page << " cannot hold " << ToUtf8(text);
   return bytes.value_or("");
+}
+
+// The text of a file in the Unicode form, without its byte-order mark.
+std::u16string UnicodeText(const std::string& bytes) {
+  EXPECT_TRUE(IsUnicodeForm(bytes));
+  if (bytes.size() < 2) return {};
+  return std::u16string(reinterpret_cast<const char16_t*>(bytes.data() + 2),
+                        (bytes.size() - 2) / 2);
 }
 
 TEST(SettingsFileForm, AsEachCodePageSeesIt) {
@@ -85,13 +93,50 @@ TEST(SettingsFileForm, AShiftJisFileIsReadRightAndItsFirstWriteMovesItWhole) {
     // At home the file keeps its code page, as every earlier version's file does.
     EXPECT_FALSE(IsUnicodeForm(written));
   } else {
-    ASSERT_TRUE(IsUnicodeForm(written));
-    std::u16string text(reinterpret_cast<const char16_t*>(written.data() + 2),
-                        (written.size() - 2) / 2);
-    // Every line and comment is kept; only the count changed.
+    // Every line, comment and blank line is kept; only the count changed.
     std::u16string expected = kJapaneseFile;
     expected.replace(expected.find(u"41"), 2, u"42");
-    EXPECT_EQ(ToUtf8(text), ToUtf8(expected));
+    EXPECT_EQ(ToUtf8(UnicodeText(written)), ToUtf8(expected));
+  }
+}
+
+TEST(SettingsFileForm, AWriteThatMovesTheFileKeepsEveryLine) {
+  // A value that neither code page holds moves the file to the Unicode form on both: from
+  // Shift_JIS where the system is Western, from the ANSI code page where it is Japanese.
+  struct Row {
+    const char* name;
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* value;
+    std::u16string expected;
+  };
+  std::u16string changed = kJapaneseFile;
+  const std::u16string_view custom1 = u"C:\\Data\\日本語";
+  changed.replace(changed.find(custom1), custom1.size(), u"D:\\한국어");
+  std::u16string added = kJapaneseFile;
+  added.insert(added.find(u"\r\n\r\n[データ]") + 2, u"カスタム2=C:\\한국어\r\n");
+  const Row rows[] = {
+      {"a key changed", u"フォルダ", u"カスタム1", u"D:\\한국어", changed},
+      {"a key added after the section's last line", u"フォルダ", u"カスタム2", u"C:\\한국어",
+       added},
+      {"a section added at the end", u"한국어", u"키", u"값",
+       kJapaneseFile + u"[한국어]\r\n키=값\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchFolder folder(u"koropon-code-page-lines");
+    const std::u16string file = folder.Path() + u"\\ころぽんナビ.ini";
+    ASSERT_TRUE(WriteBytes(file, In(kJapaneseFile, 932)));
+    Win32Profile profile;
+    ASSERT_TRUE(profile.WriteString(row.section, row.key, row.value, file));
+    EXPECT_EQ(ToUtf8(UnicodeText(ReadBytes(file))), ToUtf8(row.expected));
+    // The profile functions read the file the program wrote, and write on in it.
+    EXPECT_EQ(profile.ReadString(row.section, row.key, file), row.value);
+    EXPECT_EQ(profile.ReadString(u"データ", u"起動回数", file), u"41");
+    ASSERT_TRUE(profile.WriteString(u"データ", u"起動回数", u"42", file));
+    EXPECT_EQ(profile.ReadString(u"データ", u"起動回数", file), u"42");
+    EXPECT_EQ(profile.ReadString(row.section, row.key, file), row.value);
+    EXPECT_EQ(profile.ReadString(u"フォルダ", u"他のキー", file), u"値");
   }
 }
 

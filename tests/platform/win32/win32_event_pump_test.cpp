@@ -68,7 +68,6 @@ TEST_F(EventPumpTest, WaitWakesForInputAlreadySeenByAPeek) {
 TEST_F(EventPumpTest, QuitTakenDuringAPauseEndsTheLoopWithItsCode) {
   PostQuitMessage(7);
   pump_.ProcessPending();
-  EXPECT_TRUE(pump_.QuitRequested());
   EXPECT_EQ(pump_.Run(), 7);
 }
 

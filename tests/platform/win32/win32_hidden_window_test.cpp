@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "fakes/recorded_events.h"
 
 #include "platform/win32/win32_tray_icon.h"
 
@@ -59,9 +62,10 @@ TEST(HiddenWindowLater, ReplacedCancelledAndChained) {
 
 TEST(HiddenWindowRebuild, MadeAnewOnlyOnceTheWindowIsGone) {
   Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
+  testing::RecordedEvents events;
+  window.SetEvents(events);
   std::string heard;
-  window.SetHandlers({[&](std::int32_t mouse) { heard += std::to_string(mouse) + ";"; },
-                      [&] { heard += "taskbar;"; }, nullptr, nullptr});
+  window.OnTaskbarCreated([&] { heard += "taskbar;"; });
   const HWND first = window.Handle();
   ASSERT_NE(first, nullptr);
   EXPECT_FALSE(window.Rebuild());
@@ -76,8 +80,9 @@ TEST(HiddenWindowRebuild, MadeAnewOnlyOnceTheWindowIsGone) {
   EXPECT_EQ(std::wstring(title), Win32HiddenWindow::kTitle);
   // The new window hears what the old one heard.
   SendMessageW(second, Win32TrayIcon::kCallbackMessage, 0, WM_RBUTTONDOWN);
-  SendMessageW(second, window.TaskbarCreatedMessage(), 0, 0);
-  EXPECT_EQ(heard, "516;taskbar;");
+  SendMessageW(second, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_EQ(events.heard, std::vector<std::string>{"menu folder"});
+  EXPECT_EQ(heard, "taskbar;");
   EXPECT_TRUE(window.RunLater(20, [] {}));
 }
 

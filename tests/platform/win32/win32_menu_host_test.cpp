@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/win32_hidden_window.h"
@@ -138,6 +139,61 @@ TEST_F(PopupTest, ChosenItemComesBackAsNameAndIndex) {
     EXPECT_EQ(host_.Popup(MakeFolderMenu()), std::optional<MenuChoice>(row.expected)) << row.row;
     EXPECT_FALSE(choose.GaveUp()) << row.row;
   }
+}
+
+// Another program's window taking the foreground while the menu is open (under Wine the
+// tray's icon window does, when a second press on the icon reaches it instead of the menu)
+// closes the menu with nothing chosen. Wine leaves such a menu open, deaf to every key and
+// click, unless the program ends it.
+TEST_F(PopupTest, MenuClosesWhenAnotherWindowTakesTheForeground) {
+  const HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const HANDLE take = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const HANDLE quit = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(ready != nullptr && take != nullptr && quit != nullptr);
+  // The other window lives on a thread of its own, as the tray's window lives in its process.
+  std::thread other([ready, take, quit] {
+    const HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"other", WS_POPUP, 0, 0, 20,
+                                        20, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    SetEvent(ready);
+    const HANDLE events[] = {take, quit};
+    bool taken = false;
+    for (;;) {
+      const DWORD woke = MsgWaitForMultipleObjects(taken ? 1 : 2, taken ? &quit : events, FALSE,
+                                                   INFINITE, QS_ALLINPUT);
+      if (woke == WAIT_OBJECT_0 && !taken) {
+        SetForegroundWindow(window);
+        taken = true;
+        continue;
+      }
+      if (woke == WAIT_OBJECT_0 + (taken ? 0 : 1)) break;
+      MSG message{};
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    DestroyWindow(window);
+  });
+  ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
+  bool shown = false;
+  {
+    // Up to 10 s for the menu to close once the other window has the foreground; then the
+    // test ends it itself and fails.
+    const test::WhileModal steal(
+        [&shown, take] {
+          const HWND menu = MenuWindow();
+          if (!shown && menu != nullptr && IsWindowVisible(menu)) {
+            shown = true;
+            SetEvent(take);
+          }
+          return false;
+        },
+        [] { EndMenu(); }, 400);
+    EXPECT_EQ(host_.Popup(MakeFolderMenu()), std::nullopt);
+    EXPECT_TRUE(shown) << "the popup never showed";
+    EXPECT_FALSE(steal.GaveUp()) << "the menu stayed open after the foreground went elsewhere";
+  }
+  SetEvent(quit);
+  other.join();
+  for (const HANDLE event : {ready, take, quit}) CloseHandle(event);
 }
 
 // Where the popup really opens for pointers at each edge of the screen: never over the

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "fakes/recorded_events.h"
 #include "platform/win32/win32_hidden_window.h"
+#include "tray/menu_request.h"
 
 namespace koropon {
 namespace {
@@ -19,8 +22,8 @@ void DrainMessages() {
 
 TEST(MenuRequestMessage, TheHiddenWindowRoutesOnlyTheTwoChoices) {
   Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
-  std::vector<TrayMenu> received;
-  window.SetMenuRequestHandler([&](TrayMenu request) { received.push_back(request); });
+  testing::RecordedEvents events;
+  window.SetEvents(events);
   const UINT message = MenuRequestMessage();
   ASSERT_NE(message, 0u);
   ASSERT_TRUE(PostMenuRequest(window.Handle(), TrayMenu::Folder));
@@ -30,22 +33,17 @@ TEST(MenuRequestMessage, TheHiddenWindowRoutesOnlyTheTwoChoices) {
   PostMessageW(window.Handle(), message, static_cast<WPARAM>(-1), 0);
   PostMessageW(window.Handle(), message, MenuRequestCode(TrayMenu::Settings), 12345);
   DrainMessages();
-  EXPECT_EQ(received, (std::vector<TrayMenu>{TrayMenu::Folder, TrayMenu::Settings}));
-  // After the main window has gone (the handler cleared), a request does nothing.
-  window.SetMenuRequestHandler(nullptr);
-  PostMenuRequest(window.Handle(), TrayMenu::Folder);
-  DrainMessages();
-  EXPECT_EQ(received.size(), 2u);
+  EXPECT_EQ(events.heard, (std::vector<std::string>{"menu folder", "menu settings"}));
 }
 
 TEST(MenuRequestMessage, TheChannelSkipsThisProcesssOwnWindow) {
   Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
-  int received = 0;
-  window.SetMenuRequestHandler([&](TrayMenu) { ++received; });
+  testing::RecordedEvents events;
+  window.SetEvents(events);
   Win32MenuChannel channel;
   EXPECT_FALSE(channel.Send(TrayMenu::Folder));
   DrainMessages();
-  EXPECT_EQ(received, 0);
+  EXPECT_TRUE(events.heard.empty());
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "fakes/recorded_events.h"
 #include "platform/win32/win32_hidden_window.h"
 #include "platform/win32/win32_text.h"
 #include "tray/application.h"
@@ -20,12 +22,22 @@ class TrayIconTest : public ::testing::Test {
   Win32HiddenWindow window_{GetModuleHandleW(nullptr), nullptr, nullptr};
   HICON normal_ = LoadIconW(nullptr, IDI_APPLICATION);
   HICON busy_ = LoadIconW(nullptr, IDI_INFORMATION);
-  Win32TrayIcon tray_{window_.Handle(), normal_, busy_};
+  // Every record handed to the shell, with its message, as it was at that moment.
+  std::vector<std::pair<DWORD, NOTIFYICONDATAW>> sent_;
+  Win32TrayIcon tray_{window_.Handle(), normal_, [this] { return busy_; },
+                      [this](DWORD message, NOTIFYICONDATAW& record) {
+                        sent_.emplace_back(message, record);
+                        return Win32TrayIcon::SendToShell(message, record);
+                      }};
+
+  DWORD LastMessage() const { return sent_.empty() ? 0 : sent_.back().first; }
+  const NOTIFYICONDATAW& LastSent() const { return sent_.back().second; }
 
   void ExpectRecord(const char* row, DWORD message, HICON icon) {
     SCOPED_TRACE(row);
-    const NOTIFYICONDATAW& sent = tray_.LastSent();
-    EXPECT_EQ(tray_.LastMessage(), message);
+    ASSERT_FALSE(sent_.empty());
+    const NOTIFYICONDATAW& sent = LastSent();
+    EXPECT_EQ(LastMessage(), message);
     EXPECT_EQ(sent.cbSize, sizeof(NOTIFYICONDATAW));
     EXPECT_EQ(sent.hWnd, window_.Handle());
     EXPECT_EQ(sent.uID, 1u);
@@ -60,19 +72,19 @@ TEST_F(TrayIconTest, EachOperationSendsTheRecordWithItsImage) {
 }
 
 TEST_F(TrayIconTest, TaskbarCreatedAddsTheIconAgainWithItsCurrentImage) {
-  window_.SetHandlers({nullptr, [this] { tray_.ReAdd(); }, nullptr, nullptr});
+  window_.OnTaskbarCreated([this] { tray_.ReAdd(); });
   tray_.Add(TrayImage::Normal, kTrayTip);
   tray_.Modify(TrayImage::Busy);
-  SendMessageW(window_.Handle(), window_.TaskbarCreatedMessage(), 0, 0);
+  SendMessageW(window_.Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
   ExpectRecord("re-added while busy", NIM_ADD, busy_);
 }
 
 TEST_F(TrayIconTest, TaskbarCreatedAfterExitAddsNothing) {
-  window_.SetHandlers({nullptr, [this] { tray_.ReAdd(); }, nullptr, nullptr});
+  window_.OnTaskbarCreated([this] { tray_.ReAdd(); });
   tray_.Add(TrayImage::Normal, kTrayTip);
   tray_.Delete();
-  SendMessageW(window_.Handle(), window_.TaskbarCreatedMessage(), 0, 0);
-  EXPECT_EQ(tray_.LastMessage(), static_cast<DWORD>(NIM_DELETE));
+  SendMessageW(window_.Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_EQ(LastMessage(), static_cast<DWORD>(NIM_DELETE));
 }
 
 TEST_F(TrayIconTest, LongTipIsCutWithoutSplittingACharacter) {
@@ -90,19 +102,19 @@ TEST_F(TrayIconTest, LongTipIsCutWithoutSplittingACharacter) {
   };
   for (const Row& row : rows) {
     tray_.Add(TrayImage::Normal, row.tip);
-    EXPECT_EQ(FromWide(tray_.LastSent().szTip), row.expected) << row.row;
+    EXPECT_EQ(FromWide(LastSent().szTip), row.expected) << row.row;
     tray_.Delete();
   }
 }
 
 TEST_F(TrayIconTest, NotifyShowsOneBalloonAndOnlyWhileTheIconIsThere) {
   tray_.Notify(u"ころぽんナビ", u"never shown");
-  EXPECT_EQ(tray_.LastMessage(), static_cast<DWORD>(NIM_DELETE));  // nothing sent: no icon
+  EXPECT_TRUE(sent_.empty());  // nothing sent: no icon
   tray_.Add(TrayImage::Normal, kTrayTip);
   const std::u16string long_text(300, u'表');
   tray_.Notify(u"ころぽんナビ", u"次のフォルダが見つかりません。\n" + long_text);
-  const NOTIFYICONDATAW& sent = tray_.LastSent();
-  EXPECT_EQ(tray_.LastMessage(), static_cast<DWORD>(NIM_MODIFY));
+  const NOTIFYICONDATAW& sent = LastSent();
+  EXPECT_EQ(LastMessage(), static_cast<DWORD>(NIM_MODIFY));
   EXPECT_NE(sent.uFlags & NIF_INFO, 0u);
   EXPECT_EQ(sent.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
   EXPECT_EQ(FromWide(sent.szInfoTitle), u"ころぽんナビ");
@@ -111,7 +123,7 @@ TEST_F(TrayIconTest, NotifyShowsOneBalloonAndOnlyWhileTheIconIsThere) {
   EXPECT_EQ(info.substr(0, 16), u"次のフォルダが見つかりません。\n");
   // The next image change carries no balloon again.
   tray_.Modify(TrayImage::Busy);
-  EXPECT_EQ(tray_.LastSent().uFlags & NIF_INFO, 0u);
+  EXPECT_EQ(LastSent().uFlags & NIF_INFO, 0u);
   tray_.Delete();
 }
 
@@ -126,51 +138,59 @@ TEST(HiddenWindow, IsAnUnshownTopLevelToolWindowCalledForm1) {
   EXPECT_NE(GetWindowLongPtrW(handle, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
   // Not message-only: only top-level windows hear the TaskbarCreated broadcast.
   EXPECT_EQ(GetAncestor(handle, GA_PARENT), GetDesktopWindow());
-  EXPECT_NE(window.TaskbarCreatedMessage(), 0u);
 }
 
-TEST(HiddenWindow, TrayCallbackPassesTheLowWordOfLParam) {
+// The icon's notifications carry the mouse message in the low word of lParam; only a button
+// going down asks for a menu.
+TEST(HiddenWindow, ButtonsDownOnTheIconAskForTheMenus) {
   Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
-  std::vector<std::int32_t> received;
-  window.SetHandlers({[&](std::int32_t m) { received.push_back(m); }, nullptr, nullptr, nullptr});
+  testing::RecordedEvents events;
+  window.SetEvents(events);
   struct Row {
     const char* row;
     LPARAM lparam;
-    std::int32_t expected;
+    const char* heard;  // null: nothing
   };
   const std::vector<Row> rows = {
-      {"right button down", 0x204, 516},
-      {"left button down", 0x201, 513},
-      {"plain movement", 0x200, 512},
-      {"icon id in the high word", (1 << 16) | 0x204, 516},
+      {"right button down", WM_RBUTTONDOWN, "menu folder"},
+      {"left button down", WM_LBUTTONDOWN, "menu settings"},
+      {"icon id in the high word", (1 << 16) | WM_RBUTTONDOWN, "menu folder"},
+      {"plain movement", WM_MOUSEMOVE, nullptr},
+      {"left button up", WM_LBUTTONUP, nullptr},
+      {"left double click", WM_LBUTTONDBLCLK, nullptr},
+      {"right button up", WM_RBUTTONUP, nullptr},
+      {"right double click", WM_RBUTTONDBLCLK, nullptr},
+      {"middle button down", WM_MBUTTONDOWN, nullptr},
+      {"nothing", 0, nullptr},
   };
   for (const Row& row : rows) {
-    received.clear();
-    SendMessageW(window.Handle(), WM_MOUSEMOVE, 1, row.lparam);
-    ASSERT_EQ(received.size(), 1u) << row.row;
-    EXPECT_EQ(received[0], row.expected) << row.row;
+    events.heard.clear();
+    SendMessageW(window.Handle(), Win32TrayIcon::kCallbackMessage, 1, row.lparam);
+    EXPECT_EQ(events.heard, row.heard ? std::vector<std::string>{row.heard}
+                                      : std::vector<std::string>{})
+        << row.row;
   }
 }
 
-TEST(HiddenWindow, CloseRequestRunsTheExitPathAndKeepsTheWindow) {
+TEST(HiddenWindow, CloseRequestAsksForTheExitAndKeepsTheWindow) {
   Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
-  int closes = 0;
-  window.SetHandlers({nullptr, nullptr, [&] { ++closes; }, nullptr});
+  testing::RecordedEvents events;
+  window.SetEvents(events);
   SendMessageW(window.Handle(), WM_CLOSE, 0, 0);
-  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(events.heard, std::vector<std::string>{"end exit"});
   EXPECT_TRUE(IsWindow(window.Handle()));
 }
 
-TEST(HiddenWindow, OnlyASessionThatReallyEndsRunsTheEndPath) {
+TEST(HiddenWindow, OnlyASessionThatReallyEndsAsksForTheEnd) {
   Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
-  int ends = 0;
-  window.SetHandlers({nullptr, nullptr, nullptr, [&] { ++ends; }});
+  testing::RecordedEvents events;
+  window.SetEvents(events);
   // The query is answered yes and changes nothing; a cancelled end (FALSE) neither.
   EXPECT_TRUE(SendMessageW(window.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
   SendMessageW(window.Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
-  EXPECT_EQ(ends, 0);
+  EXPECT_TRUE(events.heard.empty());
   SendMessageW(window.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(events.heard, std::vector<std::string>{"end session"});
 }
 
 }  // namespace

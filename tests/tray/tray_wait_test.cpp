@@ -1,7 +1,7 @@
 // When the icon docks and when the user is asked, on a fake clock: the host at start, a
 // host that comes late (a status-notifier host, an XEmbed tray with its grace), the one
 // question and both answers.
-#include "platform/qt/tray_wait.h"
+#include "tray/tray_wait.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,16 @@
 #include <cstdint>
 #include <string>
 
-#include "about/contacts.h"
-#include "platform/surface.h"
+#include "ports/surface.h"
 
 namespace koropon {
+
+// The pictures of the banner: the two stores and the visible banner's own design picture.
+enum class BannerPicture : std::int16_t {
+  Site = 0,        // store index 0: the site banner
+  Music = 1,       // store index 1: the music-board banner
+  SiteSecond = 2,  // the visible banner's design picture, a second version of the site banner
+};
 
 // Where the picture of the icon comes from.
 enum class AboutIcon {

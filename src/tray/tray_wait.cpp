@@ -1,4 +1,4 @@
-#include "platform/qt/tray_wait.h"
+#include "tray/tray_wait.h"
 
 namespace koropon {
 

@@ -1,6 +1,7 @@
 #pragma once
 // The program's log of failures it does not stop for: a settings write that did not land,
-// a folder it refused to open, a clipboard that stayed busy, a shell call that failed. One
+// a folder it refused to open, a clipboard that stayed busy, a shell call that failed, a
+// click on a menu entry the menus do not have. One
 // line each; what the user sees does not change. Each build sends the lines to its own log
 // (installed once at start-up); until then, and in tests that install nothing, they go
 // nowhere.
@@ -11,7 +12,7 @@
 namespace koropon {
 
 // Where the failure was seen; each build names its lines by it.
-enum class LogArea { Settings, Folders, Clipboard, Shell };
+enum class LogArea { Settings, Folders, Clipboard, Shell, Menus };
 
 // The area's name in both builds' logs: "koropon.settings" and so on.
 constexpr const char* LogAreaName(LogArea area) {
@@ -23,9 +24,11 @@ constexpr const char* LogAreaName(LogArea area) {
     case LogArea::Clipboard:
       return "koropon.clipboard";
     case LogArea::Shell:
+      return "koropon.shell";
+    case LogArea::Menus:
       break;
   }
-  return "koropon.shell";
+  return "koropon.menus";
 }
 
 // Writes one line; called from any thread.

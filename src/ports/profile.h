@@ -19,6 +19,9 @@ class Profile {
   // changing the file (saving it) for all the time a write may take, rather than being
   // refused. The same write may land a moment later.
   virtual bool GaveUp() const { return false; }
+  // Why the last WriteString that returned false wrote nothing, where the profile knows more
+  // than that it failed (a settings file it refuses to write through); empty otherwise.
+  virtual std::u16string WriteRefusal() const { return {}; }
 };
 
 }  // namespace koropon

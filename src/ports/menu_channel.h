@@ -1,7 +1,7 @@
 #pragma once
 // The way from a second start to the running instance of this user's session, for a menu
 // request.
-#include "tray/menu_model.h"
+#include "ports/menu_model.h"
 
 namespace koropon {
 

@@ -2,7 +2,7 @@
 // Pops up one of the core's menus as a native popup menu at the pointer.
 #include <optional>
 
-#include "tray/menu_model.h"
+#include "ports/menu_model.h"
 
 namespace koropon {
 
