@@ -7,7 +7,8 @@ import unittest
 
 import harness
 from e2e_case import BUILD, FOLDER_BUTTON, FOLDER_MENU, E2ECase
-from test_end_states import END_BUDGET, HUNG_FS, children, processes_of
+from harness import children
+from test_end_states import END_BUDGET, HUNG_FS, processes_of
 
 
 def two_checkers(program):

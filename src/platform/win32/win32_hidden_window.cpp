@@ -140,8 +140,10 @@ LRESULT Win32HiddenWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
     // mouse while the keys go to the other program, so that no key or click could close it.
     // Under Wine this is what a second press on the tray icon does: it reaches the icon's
     // window instead of the open menu, and that window takes the foreground. Nothing happens
-    // when no menu is open.
-    EndMenu();
+    // when no menu is open. When the foreground went to no window at all (under Wine: to a
+    // window that is not Wine's, as when the program pops a menu at its start while the
+    // pointer rests elsewhere), nothing took the keys from the menu and it stays.
+    if (GetForegroundWindow() != nullptr) EndMenu();
   }
   if (message == WM_ENDSESSION) {
     // The system may end the process as soon as this returns, so the icon goes now.
