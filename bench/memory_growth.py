@@ -148,7 +148,7 @@ def run_windows(program, count=COMMANDS, warm=WARM):
         try:
             icon = benchlib.only_icon(session.display, proc, timeout=60)
             time.sleep(1.0)
-            pid = wine_tray.windows_process(proc.pid, rig.app.exe.name)
+            pid = builds.windows_process(proc.pid, rig.app.exe.name)
             windows = builds.BUILDS["windows"]
             commands = Commands(session.display, icon, session.work / "shots", settle=0.35,
                                 copied=windows.native(COPIED))

@@ -34,6 +34,7 @@ import builds
 import feel
 import folder_cpu
 from benchlib import harness
+from builds import windows_process
 
 ROOT = Path(__file__).resolve().parents[1]
 BENCH_PREFIX = ROOT / "build" / "windows" / "bench-wineprefix"
@@ -41,22 +42,6 @@ GOAL_TIME = 1.00
 GOAL_MEMORY = 1.05
 # Starts of each program behind one paired ratio; odd, so the median is one of them.
 BLOCK = 7
-
-
-def windows_process(pid, exe_name):
-    """The pid of the process that runs `exe_name`: the one started, or one of its children."""
-    todo = [pid]
-    while todo:
-        p = todo.pop()
-        try:
-            if exe_name.lower() in Path(f"/proc/{p}/cmdline").read_bytes().decode(
-                    "utf-8", "replace").lower():
-                return p
-            children = Path(f"/proc/{p}/task/{p}/children").read_text().split()
-        except (FileNotFoundError, ProcessLookupError):
-            continue
-        todo += [int(c) for c in children]
-    return pid
 
 
 def voluntary_switches(pid):

@@ -15,6 +15,10 @@ class Profile {
   // written; the file is then as it was.
   virtual bool WriteString(const std::u16string& section, const std::u16string& key,
                            const std::u16string& value, const std::u16string& file) = 0;
+  // After a WriteString that returned false: whether it gave up because another program kept
+  // changing the file (saving it) for all the time a write may take, rather than being
+  // refused. The same write may land a moment later.
+  virtual bool GaveUp() const { return false; }
   // Why the last WriteString that returned false wrote nothing, where the profile knows more
   // than that it failed (a settings file it refuses to write through); empty otherwise.
   virtual std::u16string WriteRefusal() const { return {}; }

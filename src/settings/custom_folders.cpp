@@ -31,8 +31,8 @@ std::optional<std::u16string> CustomFolders::Choose(int n) {
 }
 
 bool ToggleOption(SettingsStore& store, bool mark, const std::u16string& key) {
-  store.WriteIniBoolean(kSectionFolders, key, !mark);
-  return !mark;
+  const bool stored = store.WriteIniBoolean(kSectionFolders, key, !mark);
+  return store.LastWriteGaveUp() ? stored : !mark;
 }
 
 }  // namespace koropon

@@ -33,7 +33,10 @@ class CustomFolders {
 };
 
 // An option toggle: stores the opposite of `mark` under `key` in the section フォルダ and
-// returns it, the mark's new state, even when the file cannot be written.
+// returns the mark's new state: that opposite, also when the file cannot be written (the
+// option still changes for this run). A write that gave up because another program kept
+// saving the file changes nothing: the mark then shows what the file holds, which may be
+// that other program's value (store.LastWriteGaveUp() tells it).
 bool ToggleOption(SettingsStore& store, bool mark, const std::u16string& key);
 
 }  // namespace koropon

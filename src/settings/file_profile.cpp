@@ -154,12 +154,19 @@ constexpr std::uint32_t kPrivateMode = 0600;  // until the old file's bits are g
 
 // A write is made against the text it read; when the file changed before the rename (an
 // editor saved it), the write is made again on the new text, for as long as this allows.
-constexpr auto kWriteBudget = std::chrono::seconds(1);
+// Writes run on the user-interface thread, so this is also the longest the menus wait for
+// another program's save: not felt as a freeze, yet long enough for a save held up on a
+// busy machine. A write that runs out of it gives up, and the caller may try again.
+constexpr auto kWriteBudget = std::chrono::milliseconds(250);
 // A file changed this recently may be in the middle of another program's save (truncated,
-// not yet written again): its text is the base of a write only once a second read this
-// much later finds it the same. Longer for a text that is empty, the wipe it would cause.
+// not yet written again): its text is the base of a write only once it has stayed the same
+// this long. Longer for a file that is gone, the wipe it would cause. An emptied file is
+// never the base (RecentlyEmptied).
 constexpr auto kQuietGap = std::chrono::milliseconds(50);
-constexpr auto kEmptyQuietGap = std::chrono::milliseconds(300);
+constexpr auto kEmptyQuietGap = std::chrono::milliseconds(150);
+// While a write waits for an emptied file's save, it looks at the file this often, so that
+// the save is taken up as soon as it lands.
+constexpr auto kLookStep = std::chrono::milliseconds(10);
 // Older changes are done with. Whole-second times may lie up to two seconds back.
 constexpr auto kSettledAge = std::chrono::seconds(1);
 constexpr auto kCoarseSettledAge = std::chrono::seconds(3);
@@ -218,6 +225,7 @@ std::optional<std::string> FileProfile::WriteTarget(const std::string& path) {
 bool FileProfile::WriteString(const std::u16string& section, const std::u16string& key,
                               const std::u16string& value, const std::u16string& file) {
   const std::string path = ToUtf8(file);
+  gave_up_ = false;
   refusal_.clear();
   const std::optional<std::string> target = WriteTarget(path);
   if (!target) return false;
@@ -246,8 +254,20 @@ bool FileProfile::WriteString(const std::u16string& section, const std::u16strin
         Prepare(*target, *updated, read.opened == Disk::Opened::Read ? &old : nullptr);
     if (!temp) return Finish(attempt, *target, false);
     // Whether anyone changed the file since it was read, looked at as late as can be: just
-    // before the rename that would put its save out of sight.
-    std::this_thread::sleep_until(read_at + QuietGap(file, read));
+    // before the rename that would put its save out of sight. A base that must stay the
+    // same for longer than the budget has left is not waited for.
+    const std::chrono::milliseconds gap = QuietGap(file, read);
+    const bool cut_short = gap.count() > 0 && read_at + gap > attempt.give_up;
+    const auto wait_until = cut_short ? attempt.give_up : read_at + gap;
+    // An emptied or deleted file is waited on for the save that fills it, taken up the
+    // moment it lands. A text is given its whole gap: a write that tried again at each
+    // change of a file saved over and over would put its stale text in place more often.
+    bool quiet = true;
+    if (read.bytes.empty()) {
+      quiet = WaitUnchanged(*target, attempt.expected, wait_until);
+    } else {
+      std::this_thread::sleep_until(wait_until);
+    }
     if (read.opened == Disk::Opened::Read && !read.bytes.empty())
       seen_size_[file] = read.bytes.size();
     Disk::FileContent now = disk_.ReadForUpdate(*target);
@@ -256,10 +276,11 @@ bool FileProfile::WriteString(const std::u16string& section, const std::u16strin
       temps_.Discard(*temp);
       attempt.base = now;
       attempt.expected = std::move(now);
-    } else if (RecentlyEmptied(file, now)) {
+    } else if (RecentlyEmptied(file, now) || (quiet && cut_short)) {
       // Another program's save in place may still be on its way, its writer held up on a
       // busy machine for longer than any gap: the empty text is never the base of a write
-      // until it has lasted. Until then the write gives up, and the file keeps its text.
+      // until it has lasted, nor a text that could not stay the same for its whole gap
+      // within the budget. Until then the write tries again, and the file keeps its text.
       temps_.Discard(*temp);
     } else {
       const Placed placed = Place(attempt, *temp, *target);
@@ -274,7 +295,28 @@ bool FileProfile::WriteString(const std::u16string& section, const std::u16strin
       }
       // Changed in the instant of the rename: Place has read what stands there now.
     }
-    if (std::chrono::steady_clock::now() >= attempt.give_up) return false;  // it keeps changing
+    if (std::chrono::steady_clock::now() >= attempt.give_up) {
+      gave_up_ = true;  // it keeps changing
+      return false;
+    }
+  }
+}
+
+bool FileProfile::WaitUnchanged(const std::string& target, const Disk::FileContent& read,
+                                std::chrono::steady_clock::time_point until) {
+  // Only the name's facts, which a save changes (its size or time, or another file in its
+  // place); the bytes are compared once the wait is over.
+  const auto same = [&] {
+    const FileFacts facts = disk_.Facts(target);
+    if (read.opened != Disk::Opened::Read) return facts.kind == read.facts.kind;
+    return SameFile(facts, read.facts) && facts.size == read.facts.size &&
+           facts.modified == read.facts.modified;
+  };
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) return true;
+    std::this_thread::sleep_until(std::min(until, now + kLookStep));
+    if (!same()) return false;
   }
 }
 

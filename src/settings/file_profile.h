@@ -42,8 +42,10 @@ class FileProfile : public Profile {
   // on its new text; one changed moments before the read must read the same a little later
   // before it counts (a save in place goes through an empty file). A write that fails (no
   // directory, a file that cannot be written, no room, a read-only file system, a refused
-  // value, a failed flush, a file that keeps changing for a second) returns false and leaves
-  // the old file exactly as it was, with no temporary file behind.
+  // value, a failed flush, a file that keeps changing for a quarter of a second: GaveUp)
+  // returns false and leaves the old file exactly as it was, with no temporary file behind.
+  // The waits for another program's save end as soon as the file changes, and none takes
+  // the write past that quarter of a second (and the time its own disk work takes).
   //
   // A settings file that is a symbolic link is written through to its target only when
   // that is a regular file of the user the program runs as, and, for root, lies inside the
@@ -51,6 +53,8 @@ class FileProfile : public Profile {
   // file (a FIFO, a directory), is refused, and WriteRefusal() says why.
   bool WriteString(const std::u16string& section, const std::u16string& key,
                    const std::u16string& value, const std::u16string& file) override;
+
+  bool GaveUp() const override { return gave_up_; }
   std::u16string WriteRefusal() const override { return refusal_; }
 
  private:
@@ -95,6 +99,10 @@ class FileProfile : public Profile {
     Disk::FileContent base, expected;
     std::optional<Temp> placed;
   };
+  // Waits until `until` while the file at `target` still looks as `read` found it; false
+  // as soon as it does not.
+  bool WaitUnchanged(const std::string& target, const Disk::FileContent& read,
+                     std::chrono::steady_clock::time_point until);
   enum class Placed { Done, Changed, Failed };
   // Puts the temporary file in the settings file's place if what stands there is still
   // what the attempt expects.
@@ -108,6 +116,7 @@ class FileProfile : public Profile {
   TempSlots temps_;
   std::map<std::u16string, std::size_t> seen_size_;  // files seen with text: its length
   std::optional<FileFacts> last_written_;  // the file as this profile's last write left it
+  bool gave_up_ = false;
 };
 
 }  // namespace koropon

@@ -75,8 +75,11 @@ std::u16string CarryOverProfile::ReadString(const std::u16string& section,
 
 bool CarryOverProfile::WriteString(const std::u16string& section, const std::u16string& key,
                                    const std::u16string& value, const std::u16string& file) {
+  gave_up_ = false;
   if (file == user_file_ && Route(file) == old_file_ && !CarryOver()) return false;
-  return inner_.WriteString(section, key, value, file);
+  const bool written = inner_.WriteString(section, key, value, file);
+  gave_up_ = !written && inner_.GaveUp();
+  return written;
 }
 
 bool CarryOverProfile::CarryOver() {

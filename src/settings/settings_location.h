@@ -45,6 +45,7 @@ class CarryOverProfile final : public Profile {
                             const std::u16string& file) override;
   bool WriteString(const std::u16string& section, const std::u16string& key,
                    const std::u16string& value, const std::u16string& file) override;
+  bool GaveUp() const override { return gave_up_; }
   std::u16string WriteRefusal() const override { return inner_.WriteRefusal(); }
 
  private:
@@ -60,6 +61,7 @@ class CarryOverProfile final : public Profile {
   std::u16string old_file_;
   std::string user_path_;  // the same paths as the system's bytes
   std::string old_path_;
+  bool gave_up_ = false;
 };
 
 }  // namespace koropon

@@ -137,8 +137,11 @@ bool SettingsStore::ReadIniBoolean(const std::u16string& section, const std::u16
 void SettingsStore::Write(const std::u16string& section, const std::u16string& key,
                           const std::u16string& value) {
   // The writers return what the file holds afterwards; the log says why that is not `value`.
-  if (profile_.WriteString(section, key, value, path_)) return;
-  const std::u16string why = profile_.WriteRefusal();
+  const bool written = profile_.WriteString(section, key, value, path_);
+  last_gave_up_ = !written && profile_.GaveUp();
+  if (written) return;
+  const std::u16string why =
+      last_gave_up_ ? std::u16string(u"another program kept saving it") : profile_.WriteRefusal();
   LogFailure(LogArea::Settings, u"not written: [" + section + u"] " + key + u" in " + path_ +
                                     (why.empty() ? u"" : u": " + why));
 }

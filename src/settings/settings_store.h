@@ -51,6 +51,11 @@ class SettingsStore {
   std::int16_t WriteIniInteger(const std::u16string& section, const std::u16string& key,
                                std::int16_t value);
   bool WriteIniBoolean(const std::u16string& section, const std::u16string& key, bool value);
+  // Whether the last write did not land because another program kept saving the file for
+  // the whole time the write may wait (not because the file cannot be written).
+  bool LastWriteGaveUp() const { return last_gave_up_; }
+  // The settings file's path.
+  const std::u16string& FilePath() const { return path_; }
 
  private:
   // Stores the text; a write that does not land leaves a line in the log.
@@ -59,6 +64,7 @@ class SettingsStore {
 
   Profile& profile_;
   std::u16string path_;
+  bool last_gave_up_ = false;
 };
 
 }  // namespace koropon

@@ -12,6 +12,10 @@ namespace {
 
 constexpr char16_t kSecondInstanceMessage[] = u"は、二重起動できません";
 constexpr std::int16_t kMaxLaunchCount = 32767;
+// Said at the icon when a toggle's write gave up on a settings file that another program
+// kept saving; the file's path follows on a line of its own.
+constexpr char16_t kToggleNotStoredMessage[] =
+    u"ほかのプログラムが設定ファイルを保存中のため、設定を変更できませんでした。";
 
 }  // namespace
 
@@ -134,6 +138,9 @@ void MainWindow::Route(const MenuChoice& choice) {
       return;
     case Command::ToggleOption:
       entry->checked = ToggleOption(store_, entry->checked, row->option_key);
+      // The mark stayed as the file has it: the user is told, or the click would seem lost.
+      if (store_.LastWriteGaveUp())
+        ports_.tray.Notify(app_.title, kToggleNotStoredMessage + (u"\n" + store_.FilePath()));
       return;
     case Command::OpenHelp:
       folders_.OpenHelp();

@@ -247,6 +247,23 @@ class WindowsBuild:
         return menus
 
 
+def windows_process(pid, exe_name):
+    """The pid of the process that runs `exe_name` under Wine: the one started, or one of its
+    children; `pid` when none is found."""
+    todo = [pid]
+    while todo:
+        p = todo.pop()
+        try:
+            if exe_name.lower() in Path(f"/proc/{p}/cmdline").read_bytes().decode(
+                    "utf-8", "replace").lower():
+                return p
+            children = Path(f"/proc/{p}/task/{p}/children").read_text().split()
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        todo += [int(c) for c in children]
+    return pid
+
+
 def wine_prefix(env):
     return Path(env.get("KOROPON_WINEPREFIX", ROOT / "build" / "windows" / "wineprefix"))
 

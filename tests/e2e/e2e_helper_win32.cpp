@@ -7,6 +7,15 @@
 //                   copy does
 //   tooltips        writes the text of each visible tooltip window (a tray balloon is one),
 //                   in UTF-8, each followed by a NUL byte
+//   save-loop FILE in-place|rename STOP REPORT LAST
+//                   an editor that saves the settings file in a tight loop, as save_loop.py
+//                   does for the Linux build: until the file STOP exists, reads FILE, checks
+//                   that its own last save is still there ([エディタ] 保存=n) and that the
+//                   file was not wiped (the line LAST is still there), and saves the next
+//                   number, in place (opened for writing and truncated) or by rename (a new
+//                   file moved over it), 0 to 2 ms apart. A save the file's sharing refuses
+//                   (the program holds it while it writes) is tried again. Then writes a
+//                   JSON report to REPORT: saves, lost, wiped, refused.
 //   foreground      writes the title of the window that takes the keyboard (the foreground
 //                   window), in UTF-8; nothing when there is none
 //   forget-icon     takes the program's tray icon (id 1 of its main window) out of the
@@ -33,15 +42,19 @@ namespace {
 
 constexpr wchar_t kMainWindowClass[] = L"koropon-navi.main";
 
-std::string Utf8(const std::wstring& text) {
+// The text in the code page (UTF-8, or the ANSI code page: the settings file's own, 932 in
+// a Japanese locale).
+std::string Narrow(const std::wstring& text, UINT code_page) {
   if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+  const int size = WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()),
                                        nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+  WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
                       nullptr, nullptr);
   return out;
 }
+std::string Utf8(const std::wstring& text) { return Narrow(text, CP_UTF8); }
+std::string Ansi(const std::wstring& text) { return Narrow(text, CP_ACP); }
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
   DWORD written = 0;
@@ -129,6 +142,95 @@ int Drop(const std::vector<std::wstring>& paths) {
   return put ? 0 : 1;
 }
 
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The whole file, or false when it cannot be opened (another program's write holds it).
+bool ReadAll(const std::wstring& path, std::string& bytes) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bytes.clear();
+  char buffer[65536];
+  DWORD got = 0;
+  bool ok = true;
+  while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr) != FALSE) && got > 0)
+    bytes.append(buffer, got);
+  CloseHandle(file);
+  return ok;
+}
+
+int SaveLoop(const std::wstring& path, bool in_place, const std::wstring& stop,
+             const std::wstring& report, const std::string& last_section) {
+  const std::string section = Ansi(L"[エディタ]");
+  const std::string key = Ansi(L"\n保存=");
+  int saves = 0, lost = 0, wiped = 0, refused = 0;
+  std::string text;
+  unsigned random = GetCurrentProcessId();
+  while (!Exists(stop)) {
+    if (!ReadAll(path, text)) {
+      ++refused;
+      Sleep(1);
+      continue;
+    }
+    if (text.find(last_section) == std::string::npos) ++wiped;
+    const std::size_t at = text.find(key);
+    std::size_t digits = at == std::string::npos ? at : at + key.size();
+    std::size_t end = digits;
+    while (end != std::string::npos && end < text.size() && text[end] >= '0' && text[end] <= '9')
+      ++end;
+    const std::string found =
+        digits == std::string::npos ? std::string() : text.substr(digits, end - digits);
+    if (saves > 0 && found != std::to_string(saves)) ++lost;
+    const std::string next = std::to_string(saves + 1);
+    std::string saved = text;
+    if (digits != std::string::npos) {
+      saved.replace(digits, end - digits, next);
+    } else {
+      if (!saved.empty() && saved.back() != '\n') saved += "\r\n";
+      saved += section + "\r\n" + key.substr(1) + next + "\r\n";
+    }
+    bool done = false;
+    if (in_place) {
+      const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file != INVALID_HANDLE_VALUE) {
+        done = WriteAll(file, saved);
+        CloseHandle(file);
+        if (!done) return 1;
+      }
+    } else {
+      const std::wstring temp = path + L".editor~";
+      const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file == INVALID_HANDLE_VALUE) return 1;
+      const bool written = WriteAll(file, saved);
+      CloseHandle(file);
+      if (!written) return 1;
+      done = MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    }
+    if (!done) {
+      ++refused;
+      Sleep(1);
+      continue;
+    }
+    ++saves;
+    random = random * 1103515245u + 12345u;
+    Sleep((random >> 16) % 3);
+  }
+  const std::string json =
+      "{\"saves\": " + std::to_string(saves) + ", \"lost\": " + std::to_string(lost) +
+      ", \"wiped\": " + std::to_string(wiped) + ", \"refused\": " + std::to_string(refused) + "}";
+  const HANDLE out = CreateFileW(report.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return 1;
+  const bool written = WriteAll(out, json);
+  CloseHandle(out);
+  return written ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -137,6 +239,8 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argv[1];
   if (command == L"drop") return Drop(std::vector<std::wstring>(argv + 2, argv + argc));
   if (command == L"tooltips") return TooltipTexts();
+  if (command == L"save-loop" && argc == 7)
+    return SaveLoop(argv[2], std::wstring(argv[3]) == L"in-place", argv[4], argv[5], Ansi(argv[6]));
   if (command == L"foreground") return ForegroundTitle();
   const HWND window = FindWindowW(kMainWindowClass, nullptr);
   if (window == nullptr) return 2;

@@ -28,10 +28,12 @@ class FakeProfile : public Profile {
                    const std::u16string& value, const std::u16string& file) override {
     calls.push_back({true, section, key, value, file});
     if (log != nullptr) log->Add("profile.write", section + u"/" + key + u"=" + value);
-    if (read_only) return false;
+    gave_up = busy;
+    if (read_only || busy) return false;
     values[{file, section, key}] = value;
     return true;
   }
+  bool GaveUp() const override { return gave_up; }
 
   int Reads() const {
     int n = 0;
@@ -43,6 +45,8 @@ class FakeProfile : public Profile {
   std::map<std::tuple<std::u16string, std::u16string, std::u16string>, std::u16string> values;
   std::vector<Call> calls;
   bool read_only = false;
+  bool busy = false;  // another program keeps saving the file: every write gives up
+  bool gave_up = false;
   EventLog* log = nullptr;  // also records each call here when set
 };
 

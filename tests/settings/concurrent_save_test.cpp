@@ -171,8 +171,8 @@ TEST(ConcurrentSave, ASaveCaughtHalfWayIsNeverTheBase) {
 }
 
 // An editor held up between its truncate and its write for longer than every wait of the
-// write (a busy machine): the write gives up rather than wipe the file, and the editor's
-// save lands whole.
+// write (a busy machine): the write gives up rather than wipe the file (and says so, so
+// that the caller can tell the user), and the editor's save lands whole.
 TEST(ConcurrentSave, AnEmptiedFileIsNeverTheBaseWhileItsSaveIsHeldUp) {
   const std::string whole = StartingFile();
   TempDir dir;
@@ -187,7 +187,13 @@ TEST(ConcurrentSave, AnEmptiedFileIsNeverTheBaseWhileItsSaveIsHeldUp) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     WriteBytes(file, whole);
   });
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(profile.WriteString(u"フォルダ", u"フルパスをコピー", u"True", path));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(profile.GaveUp()) << "told as a refusal, not as a save it waited for";
+  std::printf("gave up after %lld ms\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
   rest.join();
   EXPECT_TRUE(ReadBytes(file) == whole) << ReadBytes(file).size() << " bytes";
 }

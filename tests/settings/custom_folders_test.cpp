@@ -178,14 +178,49 @@ TEST(OptionToggle, WritesOnlyItsOwnKey) {
   }
 }
 
-TEST(OptionToggle, KeepsTheNewMarkWhenTheWriteFails) {
-  TestProgram p;
-  p.fakes.Store(u"フォルダ", u"エクスプローラ", u"True");
-  p.Start();
-  p.fakes.profile.read_only = true;
-  p.Choose(u"エクスプローラで開く");
-  EXPECT_FALSE(p.SettingsEntry(u"エクスプローラで開く").checked);
-  EXPECT_EQ(p.fakes.Stored(u"フォルダ", u"エクスプローラ"), u"True");
+// A file that cannot be written still lets the option change for this run; a write that
+// gave up on another program's saves changes nothing, the mark shows what the file holds
+// (which that program may have changed meanwhile) and the user is told at the icon.
+TEST(OptionToggle, AWriteThatFailsOrGivesUp) {
+  struct Row {
+    const char* name;
+    bool busy;                                       // false: the file cannot be written
+    std::optional<std::u16string> stored_meanwhile;  // what another program saved before
+    bool mark;
+  };
+  const Row rows[] = {
+      {"read-only file: the new mark", false, std::nullopt, false},
+      {"gave up: the file's mark", true, std::nullopt, true},
+      {"gave up after another program stored False", true, u"False", false},
+      {"gave up on a file without the key", true, u"", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestProgram p;
+    p.fakes.Store(u"フォルダ", u"エクスプローラ", u"True");
+    p.Start();
+    (row.busy ? p.fakes.profile.busy : p.fakes.profile.read_only) = true;
+    if (row.stored_meanwhile) p.fakes.Store(u"フォルダ", u"エクスプローラ", *row.stored_meanwhile);
+    p.Choose(u"エクスプローラで開く");
+    EXPECT_EQ(p.SettingsEntry(u"エクスプローラで開く").checked, row.mark);
+    EXPECT_EQ(p.fakes.Stored(u"フォルダ", u"エクスプローラ"),
+              row.stored_meanwhile.value_or(u"True"));
+    const std::vector<std::string> told = p.fakes.log.Matching({"tray.notify"});
+    if (row.busy) {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0],
+                "tray.notify ころぽんナビ | ほかのプログラムが設定ファイルを保存中のため、"
+                "設定を変更できませんでした。\n" +
+                    ToUtf8(p.fakes.app.settings_dir) + "\\ころぽんナビ.ini");
+    } else {
+      EXPECT_TRUE(told.empty());
+    }
+    // Once the file can be written again, the next click turns the mark it shows over.
+    p.fakes.profile.busy = p.fakes.profile.read_only = false;
+    p.Choose(u"エクスプローラで開く");
+    EXPECT_EQ(p.SettingsEntry(u"エクスプローラで開く").checked, !row.mark);
+    EXPECT_EQ(p.fakes.Stored(u"フォルダ", u"エクスプローラ"), row.mark ? u"False" : u"True");
+  }
 }
 
 TEST(OptionToggle, NextFolderCommandFollowsTheNewMark) {

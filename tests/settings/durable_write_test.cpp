@@ -117,6 +117,7 @@ TEST(DurableWrite, EveryStepInOrderAndAFailureAtAnyOfThem) {
     FileProfile profile(disk);
     EXPECT_EQ(profile.WriteString(u"データ", u"起動回数", u"42", FromUtf8(file.string())),
               row.fail[0] == '\0');
+    EXPECT_FALSE(profile.GaveUp()) << "a failed step is no other program's save";
     EXPECT_EQ(disk.steps, row.steps);
     SettingsStore store(profile, {FromUtf8(dir.path().string()), u"ころぽんナビ", u'/'});
     EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, 0), row.returned);

@@ -173,6 +173,7 @@ bool Win32Profile::WriteString(const std::u16string& section, const std::u16stri
                                const std::u16string& value, const std::u16string& requested) {
   for (const std::u16string* text : {&section, &key, &value})
     if (text->find_first_of(u"\r\n") != std::u16string::npos) return false;
+  gave_up_ = false;
   const std::u16string& file = Target(requested);
   for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
     const Outcome outcome = WriteOnce(section, key, value, file, file);
@@ -189,6 +190,7 @@ bool Win32Profile::WriteString(const std::u16string& section, const std::u16stri
     // on its text.
     Sleep(kBusyRetryMs);
   }
+  gave_up_ = true;  // it kept changing, or stayed held
   return false;
 }
 
@@ -232,13 +234,15 @@ Win32Profile::Outcome Win32Profile::WriteOnce(const std::u16string& section,
     // Wine may hold the written text in its cache until the file is flushed.
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, Wide(copy));
   }
-  written = written && FlushToDisk(copy);
+  // Everything the copy needs is done before the last look at the file, so that nothing but
+  // the rename follows that look.
+  written = written && FlushToDisk(copy) && ReadyToReplace(copy, *original);
   // A save by rename since the read: this write's base is old.
   guard.Release();
   const std::optional<FileBytes> now = written ? ReadWholeFile(source) : std::nullopt;
   const bool changed =
       written && (!now || now->bytes != original->bytes || now->exists != original->exists);
-  written = written && !changed && ReplaceWith(target, copy, *original);
+  written = written && !changed && ReplaceWith(target, copy);
   if (!written) DeleteFileW(Wide(copy));
   if (written) RemoveLeftoverCopies(target, copy);
   if (changed) return Outcome::Changed;

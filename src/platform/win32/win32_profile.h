@@ -35,6 +35,7 @@ class Win32Profile : public Profile {
   // replaced since its read is made again on the new text.
   bool WriteString(const std::u16string& section, const std::u16string& key,
                    const std::u16string& value, const std::u16string& file) override;
+  bool GaveUp() const override { return gave_up_; }
 
   // Told once, at the first write refused because no form holds the file: the file was
   // left as it was.
@@ -66,6 +67,7 @@ class Win32Profile : public Profile {
   Seen seen_;
   std::function<void(const std::u16string&)> left_alone_;
   bool told_ = false;
+  bool gave_up_ = false;
 };
 
 }  // namespace koropon

@@ -154,20 +154,20 @@ bool FlushToDisk(const std::u16string& path) {
   return handle.ok() && FlushFileBuffers(handle.get()) != FALSE && handle.Close();
 }
 
-bool ReplaceWith(const std::u16string& original, const std::u16string& copy, const FileBytes& was) {
+bool ReadyToReplace(const std::u16string& copy, const FileBytes& was) {
+  if (!was.exists) return true;
+  FileHandle handle(CreateFileW(Wide(copy), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.ok() || !SetFileTime(handle.get(), &was.created, nullptr, nullptr) || !handle.Close())
+    return false;
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  return (was.attributes & kKept) == 0 || SetFileAttributesW(Wide(copy), was.attributes & kKept);
+}
+
+bool ReplaceWith(const std::u16string& original, const std::u16string& copy) {
   // A rename over the original is the one step. ReplaceFileW is not: Wine's moves the
   // original away first, and a kill at that moment leaves no file at all.
-  if (was.exists) {
-    FileHandle handle(CreateFileW(Wide(copy), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle.ok() || !SetFileTime(handle.get(), &was.created, nullptr, nullptr) ||
-        !handle.Close())
-      return false;
-    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    if ((was.attributes & kKept) != 0 && !SetFileAttributesW(Wide(copy), was.attributes & kKept))
-      return false;
-  }
   return MoveFileExW(Wide(copy), Wide(original),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }

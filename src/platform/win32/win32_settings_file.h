@@ -60,8 +60,11 @@ bool WriteNewFile(const std::u16string& path, std::string_view bytes);
 // Flushes a file that another writer (the profile functions) has written, to disk.
 bool FlushToDisk(const std::u16string& path);
 
-// Puts `copy` in the place of `original` in one step, with the attributes (hidden, system,
-// ...) and creation time the original had. On failure the original is as it was.
-bool ReplaceWith(const std::u16string& original, const std::u16string& copy, const FileBytes& was);
+// Gives `copy` the attributes (hidden, system, ...) and creation time the file it is to
+// replace had (`was`), so that it can take that file's place.
+bool ReadyToReplace(const std::u16string& copy, const FileBytes& was);
+// Puts `copy` in the place of `original` in one step. On failure the original is as it was,
+// and GetLastError says why.
+bool ReplaceWith(const std::u16string& original, const std::u16string& copy);
 
 }  // namespace koropon

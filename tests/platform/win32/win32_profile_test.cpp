@@ -30,18 +30,21 @@ TEST(Win32ProfileFailures, LeaveTheFileAndItsValue) {
     const char* name;
     // Makes the write fail; returns a handle to close afterwards, if any.
     HANDLE (*prepare)(const std::u16string& file);
+    bool gave_up;  // waited for another program's save, rather than refused
   };
   const Row rows[] = {
       {"read-only file",
        [](const std::u16string& file) {
          SetFileAttributesW(Wide(file), FILE_ATTRIBUTE_READONLY);
          return INVALID_HANDLE_VALUE;
-       }},
+       },
+       false},
       {"held open by an editor that shares nothing",
        [](const std::u16string& file) {
          return CreateFileW(Wide(file), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-       }},
+       },
+       true},
   };
   // The Korean value makes the write change the file's form too.
   for (const char16_t* value : {u"D:\\Other", u"D:\\한국어 폴더"}) {
@@ -53,6 +56,7 @@ TEST(Win32ProfileFailures, LeaveTheFileAndItsValue) {
       const HANDLE held = row.prepare(file);
       Win32Profile profile;
       EXPECT_FALSE(profile.WriteString(u"folder", u"custom1", value, file));
+      EXPECT_EQ(profile.GaveUp(), row.gave_up);
       if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
       EXPECT_EQ(ReadBytes(file), kOldFile);
       EXPECT_EQ(profile.ReadString(u"folder", u"custom1", file), u"C:\\Work");
