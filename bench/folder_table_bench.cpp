@@ -19,9 +19,9 @@
 
 #include "fakes/fake_ports.h"
 #include "folders/folder_commands.h"
+#include "platform/qt/posix_disk.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_system_folders.h"
-#include "platform/qt/posix_disk.h"
 #include "settings/file_profile.h"
 #include "settings/settings_store.h"
 #include "text/utf.h"
@@ -68,9 +68,8 @@ struct Program {
   QtClipboard clipboard;
   testing::FakePorts unused{u'/'};
   SettingsStore store{profile, {context.settings_dir, context.title, context.separator}};
-  Ports ports{{profile, unused.tray, unused.menus, clipboard, unused.shell, folders,
-               unused.files, unused.pump, unused.picker, unused.message_box, unused.instance,
-               unused.lifetime},
+  Ports ports{{profile, unused.tray, unused.menus, clipboard, unused.shell, folders, unused.files,
+               unused.pump, unused.picker, unused.message_box, unused.instance, unused.lifetime},
               unused.about};
   FolderCommands commands{context, store, ports};
 };

@@ -3,8 +3,8 @@
 // builds place their controls from.
 #include <cstdint>
 
-#include "ports/about_view.h"
 #include "about/rainbow_title.h"
+#include "ports/about_view.h"
 #include "ports/surface.h"
 
 namespace koropon {

@@ -1,6 +1,5 @@
 #include "about/about_texts.h"
 
-
 namespace koropon {
 namespace {
 

@@ -62,8 +62,7 @@ void AboutWindow::LoadStep() {
   content_.icon =
       callbacks_.main_window_loaded() ? AboutIcon::MainWindow : AboutIcon::ProgramResources;
   content_.release_text = ReleaseText(setup_.major, setup_.minor, setup_.revision);
-  content_.count_text =
-      LaunchCountText(store_.ReadIniString(kSectionData, kKeyLaunchCount, u"0"));
+  content_.count_text = LaunchCountText(store_.ReadIniString(kSectionData, kKeyLaunchCount, u"0"));
   Render();
 }
 

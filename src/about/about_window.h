@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "ports/about_view.h"
 #include "about/random_generator.h"
 #include "ports/about_host.h"
+#include "ports/about_view.h"
 #include "ports/event_pump.h"
 #include "ports/shell.h"
 #include "settings/settings_store.h"

@@ -68,8 +68,7 @@ FolderPaths FolderCommands::BuildFolderPaths(std::int16_t chosen) {
         path = ports_.folders.SpecialFolder(entry.special);
         break;
       case FolderSource::Custom:
-        path =
-            store_.ReadIniString(kSectionFolders, CustomFolderKey(entry.custom), u"");
+        path = store_.ReadIniString(kSectionFolders, CustomFolderKey(entry.custom), u"");
         break;
       case FolderSource::Program:
         path = app_.program_dir;

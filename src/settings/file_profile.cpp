@@ -388,8 +388,7 @@ bool FileProfile::Finish(Attempt& attempt, const std::string& target, bool place
   return placed && synced && closed;
 }
 
-bool FileProfile::RecentlyEmptied(const std::u16string& file,
-                                  const Disk::FileContent& read) const {
+bool FileProfile::RecentlyEmptied(const std::u16string& file, const Disk::FileContent& read) const {
   return read.opened == Disk::Opened::Read && read.bytes.empty() && seen_size_.contains(file) &&
          read.facts.changed >= Clock::now() - kCoarseSettledAge;
 }

@@ -64,7 +64,8 @@ std::int16_t LeadingNumber(const std::u16string& text) {
     mantissa += digits();
   }
   if (mantissa == 0) return 0;
-  if (i < text.size() && (text[i] == u'E' || text[i] == u'e' || text[i] == u'D' || text[i] == u'd')) {
+  if (i < text.size() &&
+      (text[i] == u'E' || text[i] == u'e' || text[i] == u'D' || text[i] == u'd')) {
     // The exponent counts only when digits follow it.
     std::size_t mark = i + 1;
     std::string exponent = "e";
@@ -104,7 +105,8 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 std::u16string StoredForm(const std::u16string& value) {
   if (value.empty()) return value;
   const char16_t first = value.front();
-  const bool quoted = value.size() >= 2 && (first == u'"' || first == u'\'') && value.back() == first;
+  const bool quoted =
+      value.size() >= 2 && (first == u'"' || first == u'\'') && value.back() == first;
   if (IsBlank(first) || IsBlank(value.back()) || quoted) return u'"' + value + u'"';
   return value;
 }
@@ -121,8 +123,7 @@ std::u16string SettingsStore::ReadIniString(const std::u16string& section,
   return value.empty() ? default_value : value;
 }
 
-std::int16_t SettingsStore::ReadIniInteger(const std::u16string& section,
-                                           const std::u16string& key,
+std::int16_t SettingsStore::ReadIniInteger(const std::u16string& section, const std::u16string& key,
                                            std::int16_t default_value) const {
   const std::u16string value = profile_.ReadString(section, key, path_);
   return value.empty() ? default_value : LeadingNumber(value);

@@ -59,8 +59,7 @@ class SettingsStore {
 
  private:
   // Stores the text; a write that does not land leaves a line in the log.
-  void Write(const std::u16string& section, const std::u16string& key,
-             const std::u16string& value);
+  void Write(const std::u16string& section, const std::u16string& key, const std::u16string& value);
 
   Profile& profile_;
   std::u16string path_;

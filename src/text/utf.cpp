@@ -31,7 +31,8 @@ std::u16string FromUtf8(std::string_view bytes) {
       continue;
     }
     std::size_t k = 1;
-    for (; k < len && i + k < n && (byte(i + k) & 0xC0) == 0x80; ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
+    for (; k < len && i + k < n && (byte(i + k) & 0xC0) == 0x80; ++k)
+      cp = (cp << 6) | (byte(i + k) & 0x3F);
     if (k < len || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
       out.push_back(u'\uFFFD');
       i += k;  // skip the broken sequence up to the first byte that cannot continue it

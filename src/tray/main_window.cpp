@@ -56,8 +56,7 @@ bool MainWindow::Load(LaunchCount count) {
 
 void MainWindow::ApplyCustomCaptions() {
   for (int n = 1; n <= kCustomFolderCount; ++n) {
-    const std::u16string path =
-        store_.ReadIniString(kSectionFolders, CustomFolderKey(n), u"");
+    const std::u16string path = store_.ReadIniString(kSectionFolders, CustomFolderKey(n), u"");
     ApplyCaptionRule(folder_menu_, settings_menu_, n, path, app_.separator);
   }
 }

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "folders/folder_commands.h"
+#include "ports/menu_model.h"
 #include "settings/custom_folders.h"
 #include "settings/settings_store.h"
 #include "tray/application.h"
-#include "ports/menu_model.h"
 
 namespace koropon {
 

@@ -43,8 +43,8 @@ void AddEntries(std::vector<MenuEntry>& e, const CommandRow& row) {
       return;
     case Command::ChooseCustomFolder:
       for (int n = 1; n <= kCustomFolderCount; ++n)
-        e.push_back(Member(row.name, SettingsIndexOfCustom(n),
-                           CustomSettingsCaption(n, u"", u'\\')));
+        e.push_back(
+            Member(row.name, SettingsIndexOfCustom(n), CustomSettingsCaption(n, u"", u'\\')));
       return;
     default:
       e.push_back(Single(row.name, row.caption));

@@ -7,8 +7,8 @@
 
 #include "folders/folder_commands.h"
 #include "folders/folder_entries.h"
-#include "ports/shell.h"
 #include "ports/menu_model.h"
+#include "ports/shell.h"
 #include "settings/settings_store.h"
 
 namespace koropon {
@@ -53,7 +53,7 @@ struct CommandRow {
   Command command;
   const char16_t* caption = nullptr;     // a single entry's caption
   const char16_t* option_key = nullptr;  // an option's settings key in the section フォルダ
-  bool OptionMarks::* mark = nullptr;    // where an option's mark goes for a folder command
+  bool OptionMarks::*mark = nullptr;     // where an option's mark goes for a folder command
 };
 
 // Both menus, in the order they show: the menus are built from this, a click is routed by
@@ -67,8 +67,8 @@ inline constexpr CommandRow kCommandTable[] = {
      &OptionMarks::explorer},
     {TrayMenu::Settings, kEntryCopyPath, Command::ToggleOption, kEntryCopyPath, kKeyCopyPath,
      &OptionMarks::copy_path},
-    {TrayMenu::Settings, kEntryAlwaysOpen, Command::ToggleOption, kEntryAlwaysOpen,
-     kKeyAlwaysOpen, &OptionMarks::always_open},
+    {TrayMenu::Settings, kEntryAlwaysOpen, Command::ToggleOption, kEntryAlwaysOpen, kKeyAlwaysOpen,
+     &OptionMarks::always_open},
     {TrayMenu::Settings, kEntrySettingsLine, Command::None, u"-"},
     {TrayMenu::Settings, kEntryHelp, Command::OpenHelp, kEntryHelp},
     {TrayMenu::Settings, kEntryAbout, Command::ShowAbout, kEntryAbout},

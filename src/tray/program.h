@@ -5,10 +5,10 @@
 // and runs its event loop.
 #include <functional>
 
-#include "ports/about_view.h"
 #include "about/about_window.h"
-#include "settings/settings_store.h"
+#include "ports/about_view.h"
 #include "ports/program_events.h"
+#include "settings/settings_store.h"
 #include "tray/application.h"
 #include "tray/front_door.h"
 #include "tray/main_window.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ports/about_view.h"
 #include "fakes/event_log.h"
+#include "ports/about_view.h"
 #include "ports/event_pump.h"
 #include "ports/surface.h"
 

@@ -24,8 +24,8 @@ struct FakePorts {
   FakePorts& operator=(const FakePorts&) = delete;
 
   Ports ports() {
-    return Ports{{profile, tray, menus, clipboard, shell, folders, files, pump, picker,
-                  message_box, instance, lifetime},
+    return Ports{{profile, tray, menus, clipboard, shell, folders, files, pump, picker, message_box,
+                  instance, lifetime},
                  about};
   }
 

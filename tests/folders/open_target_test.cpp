@@ -54,15 +54,9 @@ TEST(FolderToOpen, Table) {
     const char16_t* opened;
   };
   const Row rows[] = {
-      {u'\\', u"E:", u"E:\\"},
-      {u'\\', u"z:", u"z:\\"},
-      {u'\\', u"E:\\", u"E:\\"},
-      {u'\\', u"E:a", u"E:a"},
-      {u'\\', u"E", u"E"},
-      {u'\\', u"1:", u"1:"},
-      {u'\\', u"Ｅ:", u"Ｅ:"},
-      {u'\\', u":", u":"},
-      {u'\\', u"", u""},
+      {u'\\', u"E:", u"E:\\"}, {u'\\', u"z:", u"z:\\"}, {u'\\', u"E:\\", u"E:\\"},
+      {u'\\', u"E:a", u"E:a"}, {u'\\', u"E", u"E"},     {u'\\', u"1:", u"1:"},
+      {u'\\', u"Ｅ:", u"Ｅ:"}, {u'\\', u":", u":"},     {u'\\', u"", u""},
       {u'/', u"E:", u"E:"},
   };
   for (const Row& row : rows)

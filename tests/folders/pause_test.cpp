@@ -1,4 +1,6 @@
 // The pause: an event wait for the whole time, across the clock's wrap, never spinning.
+#include "folders/pause.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 
 #include "fakes/event_log.h"
 #include "fakes/fake_system.h"
-#include "folders/pause.h"
 
 namespace koropon {
 namespace {

@@ -97,8 +97,7 @@ TEST_F(FileProfileTest, OtherKeysAndSectionsStayByteForByte) {
              "\xEF\xBB\xBF; ころぽんナビ\r\n[フォルダ]\r\nカスタム1 = /home/a  \r\n\r\n"
              "[他のアプリ]\r\nx=1\r\n[データ]\r\n起動回数=41");
   EXPECT_EQ(store_.WriteIniInteger(kSectionData, kKeyLaunchCount, 42), 42);
-  EXPECT_EQ(store_.WriteIniString(kSectionFolders, CustomFolderKey(2), u"/srv/共有"),
-            u"/srv/共有");
+  EXPECT_EQ(store_.WriteIniString(kSectionFolders, CustomFolderKey(2), u"/srv/共有"), u"/srv/共有");
   EXPECT_EQ(store_.ReadIniString(kSectionFolders, CustomFolderKey(1), u""), u"/home/a");
   EXPECT_EQ(ReadBytes(File()),
             "\xEF\xBB\xBF; ころぽんナビ\r\n[フォルダ]\r\nカスタム1 = /home/a  \r\n"

@@ -93,8 +93,8 @@ std::vector<Row> Rows() {
        Outcome::Refused, nullptr},
       {"a directory", [](const Place& p) { fs::create_directory(p.file); }, Outcome::Refused,
        Outcome::Refused, nullptr},
-      {"no read permission", [](const Place& p) { MakeIni(p, p.file, kIni, 0); },
-       Outcome::Failed, Outcome::Written, at_file},
+      {"no read permission", [](const Place& p) { MakeIni(p, p.file, kIni, 0); }, Outcome::Failed,
+       Outcome::Written, at_file},
       {"50 MB with a 10 MB line", [](const Place& p) { MakeIni(p, p.file, Big(), 0600); },
        Outcome::Written, Outcome::Written, nullptr},
       {"a link to /etc/passwd", [](const Place& p) { fs::create_symlink(p.passwd, p.file); },
@@ -120,7 +120,8 @@ std::vector<Row> Rows() {
          fs::create_symlink("theirs.ini", p.file);
        },
        Outcome::Refused, Outcome::Refused, [](const Place& p) { return p.app / "theirs.ini"; }},
-      {"a dangling link", [](const Place& p) { fs::create_symlink(p.elsewhere / "gone.ini", p.file); },
+      {"a dangling link",
+       [](const Place& p) { fs::create_symlink(p.elsewhere / "gone.ini", p.file); },
        Outcome::Refused, Outcome::Refused, nullptr},
       {"a link to a FIFO",
        [](const Place& p) {
@@ -145,8 +146,8 @@ Run StartUp(const Place& at) {
   SettingsStore store(profile, {FromUtf8(at.app.string()), u"ころぽんナビ", u'/'});
   for (int n = 1; n <= 4; ++n) store.ReadIniString(kSectionFolders, CustomFolderKey(n), u"");
   const std::int16_t count = store.ReadIniInteger(kSectionData, kKeyLaunchCount, 0);
-  run.count_after = store.WriteIniInteger(kSectionData, kKeyLaunchCount,
-                                          static_cast<std::int16_t>(count + 1));
+  run.count_after =
+      store.WriteIniInteger(kSectionData, kKeyLaunchCount, static_cast<std::int16_t>(count + 1));
   store.ReadIniBoolean(kSectionFolders, kKeyExplorer, false);
   for (const auto& [area, line] : log.lines()) run.warnings.push_back(ToUtf8(line));
   return run;
@@ -202,9 +203,9 @@ int CheckRow(const Row& row, bool as_root, const fs::path& base) {
   const pid_t program = fork();
   if (program == 0) {
     close(pipe_ends[0]);
-    if (!as_root && (setgroups(0, nullptr) != 0 ||
-                     setresgid(kUserGroup, kUserGroup, kUserGroup) != 0 ||
-                     setresuid(kUser, kUser, kUser) != 0))
+    if (!as_root &&
+        (setgroups(0, nullptr) != 0 || setresgid(kUserGroup, kUserGroup, kUserGroup) != 0 ||
+         setresuid(kUser, kUser, kUser) != 0))
       _exit(77);
     const Run run = StartUp(at);
     std::string report = std::to_string(run.count_after) + "\n";

@@ -49,8 +49,8 @@ std::optional<std::string> FindInPieces(const ProfileEngine& engine, std::string
 
 TEST(ProfileEngineRead, SharedTableFromTheSectionAloneReadInPieces) {
   // One byte cuts every line break in two (CR from LF, a mark from its file's start).
-  for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
-                                  std::size_t{4096}}) {
+  for (const std::size_t piece :
+       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{4096}}) {
     for (const ReadRow& row : kReadRows) {
       const std::optional<std::string> expected =
           row.expected ? std::optional<std::string>(row.expected) : std::nullopt;

@@ -139,8 +139,7 @@ class CarryOverTest : public ::testing::Test {
 TEST_F(CarryOverTest, ReadsTheOldFileThenCarriesEveryLineOverAtTheFirstWrite) {
   SettingsStore store = Store();
   EXPECT_EQ(store.ReadIniInteger(kSectionData, kKeyLaunchCount, 0), 41);
-  EXPECT_EQ(ToUtf8(store.ReadIniString(kSectionFolders, CustomFolderKey(1), u"")),
-            "/srv/共有");
+  EXPECT_EQ(ToUtf8(store.ReadIniString(kSectionFolders, CustomFolderKey(1), u"")), "/srv/共有");
   EXPECT_FALSE(fs::exists(UserFile())) << "a read makes no copy";
 
   EXPECT_EQ(store.WriteIniInteger(kSectionData, kKeyLaunchCount, 42), 42);

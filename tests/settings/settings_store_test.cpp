@@ -15,7 +15,9 @@ const std::u16string kFile = u"C:\\Program\\ころぽんナビ.ini";
 struct StoreTest : ::testing::Test {
   FakeProfile profile;
   SettingsStore store{profile, {u"C:\\Program", u"ころぽんナビ", u'\\'}};
-  void Stored(const std::u16string& value) { profile.values[{kFile, u"データ", u"起動回数"}] = value; }
+  void Stored(const std::u16string& value) {
+    profile.values[{kFile, u"データ", u"起動回数"}] = value;
+  }
 };
 
 TEST_F(StoreTest, TheFileIsTheTitlesIniInTheSettingsFolder) {
@@ -31,21 +33,52 @@ TEST_F(StoreTest, IntegerReads) {
     std::int16_t result;
   };
   const Row rows[] = {
-      {u"12", 12},       {u"12abc", 12},     {u"abc", 0},       {u"-7", -7},
-      {u"2.5", 2},       {u"3.5", 4},        {u"-2.5", -2},     {u"1e3", 1000},
-      {u"1D2", 100},     {u"32767", 32767},  {u"-32768", -32768}, {u"  41", 41},
-      {u"\t5x", 5},      {u"0.5", 0},        {u"1.5", 2},       {u".5e1", 5},
-      {u"1e", 1},        {u"1e+", 1},        {u"2E-1", 0},      {u"+3", 3},
-      {u"-", 0},         {u".", 0},          {u"1,5", 1},       {u"１２", 0},
-      {u"007", 7},       {u"-0", 0},         {u"-32769", -32768}, {u"-00032768", -32768},
+      {u"12", 12},
+      {u"12abc", 12},
+      {u"abc", 0},
+      {u"-7", -7},
+      {u"2.5", 2},
+      {u"3.5", 4},
+      {u"-2.5", -2},
+      {u"1e3", 1000},
+      {u"1D2", 100},
+      {u"32767", 32767},
+      {u"-32768", -32768},
+      {u"  41", 41},
+      {u"\t5x", 5},
+      {u"0.5", 0},
+      {u"1.5", 2},
+      {u".5e1", 5},
+      {u"1e", 1},
+      {u"1e+", 1},
+      {u"2E-1", 0},
+      {u"+3", 3},
+      {u"-", 0},
+      {u".", 0},
+      {u"1,5", 1},
+      {u"１２", 0},
+      {u"007", 7},
+      {u"-0", 0},
+      {u"-32769", -32768},
+      {u"-00032768", -32768},
       // Out of the 16-bit range: the nearest end, never a wrap.
-      {u"32768", 32767}, {u"99999999999999999999", 32767}, {u"-40000", -32768},
-      {u"1e400", 32767}, {u"-1e400", -32768}, {u"1e-400", 0}, {u"32767.5", 32767},
+      {u"32768", 32767},
+      {u"99999999999999999999", 32767},
+      {u"-40000", -32768},
+      {u"1e400", 32767},
+      {u"-1e400", -32768},
+      {u"1e-400", 0},
+      {u"32767.5", 32767},
       // Beyond a double's range, told apart by the number's size, not by its exponent's sign.
-      {u"0." + std::u16string(400, u'0') + u"1", 0}, {u"-0." + std::u16string(400, u'0') + u"1", 0},
-      {u"1" + std::u16string(400, u'0'), 32767},     {u"-1" + std::u16string(400, u'0'), -32768},
-      {u"100e-402", 0},  {u"0.00001e-400", 0}, {u"1e-99999999999999999999", 0},
-      {u"1e99999999999999999999", 32767},   {u"0." + std::u16string(400, u'0') + u"1e800", 32767},
+      {u"0." + std::u16string(400, u'0') + u"1", 0},
+      {u"-0." + std::u16string(400, u'0') + u"1", 0},
+      {u"1" + std::u16string(400, u'0'), 32767},
+      {u"-1" + std::u16string(400, u'0'), -32768},
+      {u"100e-402", 0},
+      {u"0.00001e-400", 0},
+      {u"1e-99999999999999999999", 0},
+      {u"1e99999999999999999999", 32767},
+      {u"0." + std::u16string(400, u'0') + u"1e800", 32767},
   };
   for (const Row& row : rows) {
     Stored(row.stored);
@@ -59,8 +92,8 @@ TEST_F(StoreTest, BooleanReadsOnlyExactTrue) {
     const char16_t* stored;
     bool result;
   };
-  const Row rows[] = {{u"True", true},  {u"true", false}, {u"TRUE", false}, {u"1", false},
-                      {u"-1", false},   {u"False", false}, {u"yes", false}, {u"True ", false}};
+  const Row rows[] = {{u"True", true}, {u"true", false},  {u"TRUE", false}, {u"1", false},
+                      {u"-1", false},  {u"False", false}, {u"yes", false},  {u"True ", false}};
   for (const Row& row : rows) {
     Stored(row.stored);
     EXPECT_EQ(store.ReadIniBoolean(u"データ", u"起動回数", true), row.result)

@@ -17,11 +17,13 @@ TEST(Utf, InvalidBytesBecomeReplacementCharacters) {
     std::u16string text;
   };
   const Row rows[] = {
-      {"a\xFF" "b", u"a\uFFFDb"},
-      {"\x83\x5C", u"\uFFFD\\"},           // a Shift_JIS ソ read as UTF-8
-      {"\xE3\x81", u"\uFFFD"},             // cut sequence at the end
-      {"\xC0\xAF", u"\uFFFD"},             // overlong form
-      {"\xED\xA0\x80", u"\uFFFD"},         // an encoded surrogate
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},
+      {"\x83\x5C", u"\uFFFD\\"},    // a Shift_JIS ソ read as UTF-8
+      {"\xE3\x81", u"\uFFFD"},      // cut sequence at the end
+      {"\xC0\xAF", u"\uFFFD"},      // overlong form
+      {"\xED\xA0\x80", u"\uFFFD"},  // an encoded surrogate
   };
   for (const Row& row : rows) EXPECT_EQ(FromUtf8(row.bytes), row.text) << row.bytes;
   EXPECT_EQ(ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");

@@ -55,8 +55,8 @@ TEST(HandOverMenuRequest, RunningStartingOrNoInstance) {
       {"a running instance takes it at once, the lock untouched", 1, false, true, 1, 0, 0},
       {"no instance: this start claims the lock and becomes it", 0, true, false, 1, 0, 1},
       {"an instance still starting answers on the fourth try", 4, false, true, 4, 300, 3},
-      {"an instance that ends while starting: this start becomes it", 0, false, false, 3, 200,
-       3, 3},
+      {"an instance that ends while starting: this start becomes it", 0, false, false, 3, 200, 3,
+       3},
       {"an instance that never answers: a plain second start", 0, false, false, tries,
        kHandOverBudgetMs, tries},
   };

@@ -25,11 +25,12 @@ struct AssembledProgram {
   AssembledProgram()
       : view(fakes.log),
         detached_shell(detached_log),
-        program(fakes.app, {{fakes.profile, fakes.tray, fakes.menus, fakes.clipboard, fakes.shell,
-                             fakes.folders, fakes.files, fakes.pump, fakes.picker,
-                             fakes.message_box, fakes.instance, fakes.lifetime},
-                            view,
-                            detached_shell},
+        program(fakes.app,
+                {{fakes.profile, fakes.tray, fakes.menus, fakes.clipboard, fakes.shell,
+                  fakes.folders, fakes.files, fakes.pump, fakes.picker, fakes.message_box,
+                  fakes.instance, fakes.lifetime},
+                 view,
+                 detached_shell},
                 door) {}
 
   void Choose(const std::u16string& name) { door.EntryChosen(MenuChoice{name, {}}); }
@@ -175,7 +176,7 @@ TEST(Program, LaunchCountedWhenShownOrAtTheFirstUseBefore) {
     SCOPED_TRACE(row.what);
     AssembledProgram p;
     p.fakes.Store(u"データ", u"起動回数", u"41");
-        p.program.Run(
+    p.program.Run(
         [&] {
           EXPECT_EQ(p.fakes.profile.Writes(), 0);
           row.first(p);
@@ -209,7 +210,7 @@ TEST(Program, LaunchCountedWhenShownOrAtTheFirstUseBefore) {
 TEST(Program, AboutWindowShowsTheLaunchCountedBeforeIt) {
   AssembledProgram p;
   p.fakes.Store(u"データ", u"起動回数", u"41");
-    p.program.Run([&p] {
+  p.program.Run([&p] {
     p.Choose(u"情報");
     EXPECT_EQ(p.view.rendered.count_text, u"42回目の起動です");
     return 0;
@@ -220,7 +221,7 @@ TEST(Program, RefusedSecondInstanceCountsNothingLater) {
   AssembledProgram p;
   p.fakes.Store(u"データ", u"起動回数", u"7");
   p.fakes.instance.available = false;
-    p.program.Run([] { return 0; });
+  p.program.Run([] { return 0; });
   p.program.IconShown();
   EXPECT_EQ(p.fakes.profile.Writes(), 0);
   EXPECT_EQ(p.fakes.Stored(u"データ", u"起動回数"), u"7");

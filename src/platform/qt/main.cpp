@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/qt/posix_disk.h"
 #include "platform/qt/qt_about_window.h"
 #include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_command_line.h"
 #include "platform/qt/qt_display_check.h"
 #include "platform/qt/qt_end_signals.h"
 #include "platform/qt/qt_event_pump.h"
@@ -19,9 +21,8 @@
 #include "platform/qt/qt_lifetime.h"
 #include "platform/qt/qt_log.h"
 #include "platform/qt/qt_menu_host.h"
-#include "platform/qt/qt_menu_window.h"
-#include "platform/qt/qt_command_line.h"
 #include "platform/qt/qt_menu_service.h"
+#include "platform/qt/qt_menu_window.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_shell.h"
 #include "platform/qt/qt_startup.h"
@@ -29,7 +30,6 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tray_host.h"
 #include "platform/qt/qt_tray_icon.h"
-#include "platform/qt/posix_disk.h"
 #include "platform/qt/qt_tray_shell.h"
 #include "settings/file_profile.h"
 #include "settings/settings_location.h"
@@ -168,9 +168,9 @@ int main(int argc, char** argv) {
                        }
                        if (command.request) {
                          serve();
-                         menu_service->PopWhenDocked(
-                             *command.request,
-                             [&tray] { return tray.Host() != TrayHostKind::None; });
+                         menu_service->PopWhenDocked(*command.request, [&tray] {
+                           return tray.Host() != TrayHostKind::None;
+                         });
                        }
                      });
 }

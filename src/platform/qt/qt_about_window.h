@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "about/about_layout.h"
-#include "ports/about_view.h"
 #include "platform/qt/qt_surface.h"
+#include "ports/about_view.h"
 
 namespace koropon {
 

@@ -4,8 +4,8 @@
 
 #include <QGuiApplication>
 #include <QMessageLogContext>
-#include <QtGlobal>
 #include <QString>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,17 +46,17 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     return;
   }
   if (const std::string dead = DeadXDisplay(); !dead.empty()) {
-    std::fprintf(stderr,
-                 "koropon-navi: X の画面 %s が応答しません。X サーバーは動いていますか？\n",
+    std::fprintf(stderr, "koropon-navi: X の画面 %s が応答しません。X サーバーは動いていますか？\n",
                  dead.c_str());
     std::_Exit(1);
   }
   if (Set("WAYLAND_DISPLAY")) {
     // A Wayland session whose compositor is gone (or not yet there): no surface can be
     // made, neither the icon's nor a menu window's.
-    std::fprintf(stderr,
-                 "koropon-navi: Wayland の画面 %s に接続できません。コンポジターは動いていますか？\n",
-                 std::getenv("WAYLAND_DISPLAY"));
+    std::fprintf(
+        stderr,
+        "koropon-navi: Wayland の画面 %s に接続できません。コンポジターは動いていますか？\n",
+        std::getenv("WAYLAND_DISPLAY"));
     std::_Exit(1);
   }
   for (const HeldMessage& held : *g_held) Pass(held);

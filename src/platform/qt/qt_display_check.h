@@ -16,8 +16,8 @@ bool OnWaylandPlatform();
 
 // Held while the QApplication is made. Qt's messages meanwhile are kept back; when Qt gives
 // up because the X display does not answer, or no Wayland compositor answers at
-// WAYLAND_DISPLAY, the program says so in one line and ends with status 1. Any other failure, and every message of a start that succeeds, goes on to the
-// handler that was there before.
+// WAYLAND_DISPLAY, the program says so in one line and ends with status 1. Any other failure, and
+// every message of a start that succeeds, goes on to the handler that was there before.
 class DisplayFailureWatch {
  public:
   DisplayFailureWatch();

@@ -95,8 +95,8 @@ void Retire(const Checker& checker) {
 std::optional<bool> Ask(const Checker& checker, const QByteArray& name) {
   ssize_t sent = 0;
   do {
-    sent = send(checker.socket, name.constData(), static_cast<std::size_t>(name.size()),
-                MSG_NOSIGNAL);
+    sent =
+        send(checker.socket, name.constData(), static_cast<std::size_t>(name.size()), MSG_NOSIGNAL);
   } while (sent < 0 && errno == EINTR);
   if (sent != name.size()) return std::nullopt;
   char folder = 0;

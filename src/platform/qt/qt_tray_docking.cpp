@@ -67,9 +67,8 @@ void QtTrayDocking::Ask() {
     question_->setDefaultButton(wait);
     // Esc or the window's close button keep waiting: the program never ends unasked.
     question_->setEscapeButton(wait);
-    QObject::connect(question_.get(), &QMessageBox::finished, [this, end] {
-      Apply(wait_.Answer(question_->clickedButton() != end));
-    });
+    QObject::connect(question_.get(), &QMessageBox::finished,
+                     [this, end] { Apply(wait_.Answer(question_->clickedButton() != end)); });
   }
   // Not modal and not waited for: the tray may come while the question is open.
   question_->setModal(false);

@@ -4,15 +4,15 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDBusReply>
-#include <QStringList>
-#include <QVariant>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <cstdlib>
 #include <utility>
 
@@ -68,7 +68,8 @@ xcb_intern_atom_cookie_t RequestTrayAtom(xcb_connection_t* connection) {
 }
 
 xcb_connection_t* XConnection() {
-  auto* x11 = qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  auto* x11 =
+      qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   return x11 == nullptr ? nullptr : x11->connection();
 }
 

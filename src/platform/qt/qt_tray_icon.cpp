@@ -1,5 +1,7 @@
 #include "platform/qt/qt_tray_icon.h"
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,8 +12,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <utility>
-
-#include <xcb/xcb.h>
 
 #include "platform/qt/qt_text.h"
 
@@ -151,9 +151,10 @@ QIcon QtTrayIcon::Image(TrayImage image) {
       // the design made for its size (the built-in images when the program is not
       // installed). An XEmbed icon is drawn here from the built-in sizes; the theme lookup
       // would only cost it memory.
-      normal_ = host_ == TrayHostKind::StatusNotifier
-                    ? QIcon::fromTheme(QStringLiteral("koropon-navi"), TrayImageIcon(TrayImage::Normal))
-                    : TrayImageIcon(TrayImage::Normal);
+      normal_ =
+          host_ == TrayHostKind::StatusNotifier
+              ? QIcon::fromTheme(QStringLiteral("koropon-navi"), TrayImageIcon(TrayImage::Normal))
+              : TrayImageIcon(TrayImage::Normal);
     }
     return normal_;
   }

@@ -32,8 +32,8 @@ QPixmap BuiltInPicture(TrayImage image, int side) {
   QPixmap pixmap;
   if (QPixmapCache::find(path, &pixmap)) return pixmap;
   if (const std::uint32_t* pixels = BuiltInTrayPixels(image, side)) {
-    pixmap = QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(pixels), side, side,
-                                       side * 4, QImage::Format_ARGB32_Premultiplied));
+    pixmap = QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(pixels), side, side, side * 4,
+                                       QImage::Format_ARGB32_Premultiplied));
   } else {
     QImageReader reader(path, "png");
     // Even when told the format, a reader that may guess loads every image-format plugin to

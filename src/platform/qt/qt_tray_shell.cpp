@@ -21,9 +21,7 @@ void ReturnFreedMemory() { malloc_trim(0); }
 
 }  // namespace
 
-bool CanPopupAtPointer() {
-  return !OnWaylandPlatform();
-}
+bool CanPopupAtPointer() { return !OnWaylandPlatform(); }
 
 QtTrayShell::QtTrayShell(ProgramEvents& program) : program_(program) {}
 

@@ -35,7 +35,8 @@ QString HomeDirectory() {
   // Qt's homePath() gives the root of the file system when HOME is unset. The user database
   // is read only when HOME is of no use.
   auto usable = [](const QString& home) {
-    return !home.isEmpty() && QDir::isAbsolutePath(home) && QDir::cleanPath(home) != QDir::rootPath();
+    return !home.isEmpty() && QDir::isAbsolutePath(home) &&
+           QDir::cleanPath(home) != QDir::rootPath();
   };
   if (const QString home = qEnvironmentVariable("HOME"); usable(home)) return QDir::cleanPath(home);
   if (const QString home = PasswdHome(); usable(home)) return QDir::cleanPath(home);

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   QByteArray rows;
   for (int i = 2; i < argc; ++i) {
     const QStringList parts = QString::fromLocal8Bit(argv[i]).split(QLatin1Char(':'));
-    if (parts.size() != 3 || (parts[0] != QLatin1String("normal") && parts[0] != QLatin1String("busy"))) {
+    if (parts.size() != 3 ||
+        (parts[0] != QLatin1String("normal") && parts[0] != QLatin1String("busy"))) {
       std::fprintf(stderr, "tray_pixel_table: not <normal|busy>:<side>:<file>: %s\n", argv[i]);
       return 2;
     }
@@ -44,8 +45,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QString image_name = parts[0] == QLatin1String("busy") ? QStringLiteral("Busy")
-                                                                 : QStringLiteral("Normal");
+    const QString image_name =
+        parts[0] == QLatin1String("busy") ? QStringLiteral("Busy") : QStringLiteral("Normal");
     const QString name = QStringLiteral("k%1%2").arg(image_name).arg(side);
     tables += Table(name, image);
     rows += QStringLiteral("    {TrayImage::%1, %2, %3},\n")
@@ -59,18 +60,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tray_pixel_table: cannot write %s\n", argv[1]);
     return 1;
   }
-  out.write("// Written by the build (tray_pixel_table) from the tray's PNG images.\n"
-            "#include \"platform/qt/qt_tray_pixels.h\"\n\n"
-            "#include <cstddef>\n\n"
-            "namespace koropon {\n\nnamespace {\n\n");
+  out.write(
+      "// Written by the build (tray_pixel_table) from the tray's PNG images.\n"
+      "#include \"platform/qt/qt_tray_pixels.h\"\n\n"
+      "#include <cstddef>\n\n"
+      "namespace koropon {\n\nnamespace {\n\n");
   out.write(tables);
-  out.write("struct Entry {\n  TrayImage image;\n  int side;\n  const std::uint32_t* pixels;\n};\n\n"
-            "const Entry kEntries[] = {\n");
+  out.write(
+      "struct Entry {\n  TrayImage image;\n  int side;\n  const std::uint32_t* pixels;\n};\n\n"
+      "const Entry kEntries[] = {\n");
   out.write(rows);
-  out.write("};\n\n}  // namespace\n\n"
-            "const std::uint32_t* BuiltInTrayPixels(TrayImage image, int side) {\n"
-            "  for (const Entry& entry : kEntries)\n"
-            "    if (entry.image == image && entry.side == side) return entry.pixels;\n"
-            "  return nullptr;\n}\n\n}  // namespace koropon\n");
+  out.write(
+      "};\n\n}  // namespace\n\n"
+      "const std::uint32_t* BuiltInTrayPixels(TrayImage image, int side) {\n"
+      "  for (const Entry& entry : kEntries)\n"
+      "    if (entry.image == image && entry.side == side) return entry.pixels;\n"
+      "  return nullptr;\n}\n\n}  // namespace koropon\n");
   return out.error() == QFile::NoError && out.flush() ? 0 : 1;
 }

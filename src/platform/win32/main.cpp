@@ -141,14 +141,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                    about_view,
                    detached_shell},
                   door);
-  return program.Run([&pump] { return pump.Run(); }, [&] {
-    if (!window.RunLater(kCountLaunchDelayMs, [&door] { door.IconShown(); })) door.IconShown();
-    // The icon is in the tray: what no one sees before the message loop runs comes now.
-    const HICON window_icon =
-        LoadIconSized(instance, KOROPON_ICON_TRAY_NORMAL, SM_CXICON, SM_CYICON);
-    window.SetIcon(window_icon);
-    about_view.SetMainIcon(window_icon);
-    shell_watch.WatchCurrentShell();
-    if (command.request) PostMenuRequest(owner, *command.request);
-  });
+  return program.Run([&pump] { return pump.Run(); },
+                     [&] {
+                       if (!window.RunLater(kCountLaunchDelayMs, [&door] { door.IconShown(); }))
+                         door.IconShown();
+                       // The icon is in the tray: what no one sees before the message loop runs
+                       // comes now.
+                       const HICON window_icon =
+                           LoadIconSized(instance, KOROPON_ICON_TRAY_NORMAL, SM_CXICON, SM_CYICON);
+                       window.SetIcon(window_icon);
+                       about_view.SetMainIcon(window_icon);
+                       shell_watch.WatchCurrentShell();
+                       if (command.request) PostMenuRequest(owner, *command.request);
+                     });
 }

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "about/about_layout.h"
-#include "ports/about_view.h"
 #include "about/label_fit.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_surface.h"
+#include "ports/about_view.h"
 
 namespace koropon {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "about/about_layout.h"
-#include "ports/about_view.h"
 #include "platform/win32/win32_about_paint.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_surface.h"
+#include "ports/about_view.h"
 
 namespace koropon {
 

@@ -3,8 +3,8 @@
 // (files copied in Explorer) as its path.
 #include <string>
 
-#include "ports/clipboard.h"
 #include "platform/win32/win32_api.h"
+#include "ports/clipboard.h"
 
 namespace koropon {
 

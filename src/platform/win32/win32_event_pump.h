@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "ports/event_pump.h"
 #include "platform/win32/win32_api.h"
+#include "ports/event_pump.h"
 
 namespace koropon {
 

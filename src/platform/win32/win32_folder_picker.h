@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "ports/folder_picker.h"
 #include "platform/win32/win32_api.h"
+#include "ports/folder_picker.h"
 
 namespace koropon {
 

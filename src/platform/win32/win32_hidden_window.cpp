@@ -1,8 +1,8 @@
 #include "platform/win32/win32_hidden_window.h"
 
 #include "platform/win32/win32_menu_request.h"
-#include "tray/menu_request.h"
 #include "platform/win32/win32_tray_icon.h"
+#include "tray/menu_request.h"
 
 namespace koropon {
 

@@ -34,7 +34,9 @@ class Win32HiddenWindow {
   // command, WM_ENDSESSION (the process ends after it) as the session's end.
   void SetEvents(ProgramEvents& events) { events_ = &events; }
   // The taskbar was made anew (Explorer restarted, or started after the program).
-  void OnTaskbarCreated(std::function<void()> handler) { taskbar_created_handler_ = std::move(handler); }
+  void OnTaskbarCreated(std::function<void()> handler) {
+    taskbar_created_handler_ = std::move(handler);
+  }
   // Runs `task` once from the message loop after `delay_ms`; a later call replaces an
   // earlier one that has not run yet. False when the timer could not be set (nothing runs).
   bool RunLater(UINT delay_ms, std::function<void()> task);

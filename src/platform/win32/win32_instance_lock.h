@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "ports/instance_lock.h"
 #include "platform/win32/win32_api.h"
+#include "ports/instance_lock.h"
 
 namespace koropon {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "ports/menu_host.h"
 #include "platform/win32/win32_api.h"
+#include "ports/menu_host.h"
 #include "ports/menu_model.h"
 
 namespace koropon {

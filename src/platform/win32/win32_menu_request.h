@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ports/menu_channel.h"
 #include "platform/win32/win32_api.h"
+#include "ports/menu_channel.h"
 
 namespace koropon {
 

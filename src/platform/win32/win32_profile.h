@@ -12,9 +12,9 @@
 #include <string>
 #include <utility>
 
-#include "ports/profile.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_settings_file.h"
+#include "ports/profile.h"
 
 namespace koropon {
 

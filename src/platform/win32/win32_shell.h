@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "ports/shell.h"
 #include "platform/win32/win32_api.h"
+#include "ports/shell.h"
 
 namespace koropon {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "ports/surface.h"
 #include "platform/win32/win32_api.h"
+#include "ports/surface.h"
 
 namespace koropon {
 

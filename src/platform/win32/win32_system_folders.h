@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ports/system_folders.h"
 #include "platform/win32/win32_api.h"
+#include "ports/system_folders.h"
 
 namespace koropon {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Text at the Win32 boundary: UTF-16 is the wide form; the ANSI code page only for the
 // profile functions.
-#include "platform/win32/win32_api.h"
-
 #include <optional>
 #include <string>
+
+#include "platform/win32/win32_api.h"
 
 namespace koropon {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "ports/tray_icon.h"
 #include "platform/win32/win32_api.h"
+#include "ports/tray_icon.h"
 
 namespace koropon {
 

@@ -91,9 +91,9 @@ TEST(QtSurface, EachTitleCharacterStaysInItsCell) {
     surface.SetPosition(cell, about_layout::kTitleY);
     surface.DrawCharacter(title[i], 30);
     const QImage& image = surface.Image();
-    const testing::InkBounds ink = testing::FindInk(
-        image.width(), image.height(),
-        [&](int x, int y) { return QColor(image.pixel(x, y)) != background; });
+    const testing::InkBounds ink =
+        testing::FindInk(image.width(), image.height(),
+                         [&](int x, int y) { return QColor(image.pixel(x, y)) != background; });
     ASSERT_GE(ink.right, 0) << "the character shows";
     EXPECT_GE(ink.left, cell);
     EXPECT_LT(ink.right, cell + 30);

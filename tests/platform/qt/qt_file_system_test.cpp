@@ -1,5 +1,7 @@
 // The folder checker behind QtFileSystem: one child process that answers question after
 // question, replaced when it has gone, and never left behind as a zombie.
+#include "platform/qt/qt_file_system.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -13,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt/qt_file_system.h"
 #include "platform/qt/qt_text.h"
 
 namespace koropon {

@@ -52,10 +52,8 @@ class CaughtLog {
 
 TEST(QtLog, EachAreaHasItsCategory) {
   const std::pair<LogArea, const char*> rows[] = {
-      {LogArea::Settings, "koropon.settings"},
-      {LogArea::Folders, "koropon.folders"},
-      {LogArea::Clipboard, "koropon.clipboard"},
-      {LogArea::Shell, "koropon.shell"},
+      {LogArea::Settings, "koropon.settings"},   {LogArea::Folders, "koropon.folders"},
+      {LogArea::Clipboard, "koropon.clipboard"}, {LogArea::Shell, "koropon.shell"},
       {LogArea::Menus, "koropon.menus"},
   };
   for (const auto& [area, category] : rows) {

@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                      QTest::mouseClick(&m, Qt::LeftButton, {}, m.actionGeometry(exit).center());
                    },
                    MenuChoice{kEntryExit, std::nullopt}},
-        WindowCase{"Escape", true,
-                   [](QWidget&, QMenu& m) { QTest::keyClick(&m, Qt::Key_Escape); }, std::nullopt},
+        WindowCase{"Escape", true, [](QWidget&, QMenu& m) { QTest::keyClick(&m, Qt::Key_Escape); },
+                   std::nullopt},
         WindowCase{"ClosedByTheDesktop", false, [](QWidget& w, QMenu&) { w.close(); },
                    std::nullopt},
         WindowCase{"AnotherWindowTakesTheFocus", false,

@@ -4,8 +4,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <optional>
-
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -13,6 +11,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -214,9 +213,7 @@ class QtSettingsDirectoryTest : public ::testing::Test {
     env_.Set("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath(QStringLiteral("cfg"))));
   }
   QString Fallback() const { return home_.filePath(QStringLiteral("cfg/koropon-navi")); }
-  static QString Place(const QString& program) {
-    return ToQString(SettingsPlaceFor(program).dir);
-  }
+  static QString Place(const QString& program) { return ToQString(SettingsPlaceFor(program).dir); }
 
   QTemporaryDir home_;
   ScopedEnv env_;
@@ -263,8 +260,10 @@ TEST_F(QtSettingsDirectoryTest, HomeThatIsNoAbsoluteFolderIsNeverTheRoot) {
     const char* row;
     std::optional<QByteArray> home;
   };
-  const Row rows[] = {{"unset", std::nullopt}, {"empty", QByteArray()},
-                      {"relative", QByteArray("home/user")}, {"the root", QByteArray("/")}};
+  const Row rows[] = {{"unset", std::nullopt},
+                      {"empty", QByteArray()},
+                      {"relative", QByteArray("home/user")},
+                      {"the root", QByteArray("/")}};
   for (const Row& row : rows) {
     if (row.home)
       env_.Set("HOME", *row.home);

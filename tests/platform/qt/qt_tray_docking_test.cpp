@@ -51,8 +51,8 @@ class QtTrayDockingTest : public ::testing::Test {
   FakeProbe probe;
   std::vector<TrayHostKind> docked;
   int ended = 0;
-  QtTrayDocking docking{
-      probe, [this](TrayHostKind host) { docked.push_back(host); }, [this] { ++ended; }, kQuick};
+  QtTrayDocking docking{probe, [this](TrayHostKind host) { docked.push_back(host); },
+                        [this] { ++ended; }, kQuick};
 };
 
 TEST_F(QtTrayDockingTest, HostAtStartDocksAtOnceAndIsNotWatched) {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "fakes/recorded_events.h"
-
 #include "platform/win32/win32_tray_icon.h"
 
 namespace koropon {

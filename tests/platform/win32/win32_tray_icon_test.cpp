@@ -166,8 +166,8 @@ TEST(HiddenWindow, ButtonsDownOnTheIconAskForTheMenus) {
   for (const Row& row : rows) {
     events.heard.clear();
     SendMessageW(window.Handle(), Win32TrayIcon::kCallbackMessage, 1, row.lparam);
-    EXPECT_EQ(events.heard, row.heard ? std::vector<std::string>{row.heard}
-                                      : std::vector<std::string>{})
+    EXPECT_EQ(events.heard,
+              row.heard ? std::vector<std::string>{row.heard} : std::vector<std::string>{})
         << row.row;
   }
 }
