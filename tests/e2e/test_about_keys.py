@@ -4,9 +4,9 @@ last window (the program then ends with it, with status 0)."""
 import unittest
 
 import harness
-from e2e_case import SETTINGS_BUTTON, SETTINGS_MENU, E2ECase
+from e2e_case import BUILD, SETTINGS_BUTTON, SETTINGS_MENU, E2ECase
 import test_about
-from test_about import CLOSE, SURFACE
+from test_about import ABOUT, CLOSE, SURFACE
 
 # (how the window is closed, Tab presses before it: 1 puts the focus on the selector)
 WAYS = (("Escape", 0), ("Return", 0), ("Escape", 1), ("Return", 1), ("button", 0))
@@ -60,6 +60,14 @@ class AboutKeysTest(E2ECase):
                         harness.wait_for(lambda: not self.display.tray_icons(),
                                          what="the icon to go")
                         about.save("about-after-exit")
+                    if BUILD.wine:
+                        # The keyboard is back when Windows names the about window the
+                        # foreground window again; a key typed before would go elsewhere.
+                        harness.wait_for(
+                            lambda: program.helper("foreground").decode() == ABOUT,
+                            what=f"the about window to have the keyboard back after {entry}",
+                            seen=lambda: f"the foreground window "
+                            f"{program.helper('foreground').decode()!r}")
                     about.point(SURFACE)
                     self.display.keys(key)
                     harness.wait_for(about.gone, what=f"{key} after {entry} to close the window")

@@ -31,7 +31,7 @@ class FolderCheckTest(E2ECase):
         program.start()
         # The share's folder: nothing is opened once the check's budget has passed. (Its
         # balloon then covers a part of the icon, so the icon's images are not watched.)
-        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん8", settle=0)
+        self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん8")
         harness.wait_for(lambda: "no answer in time" in program.output(), timeout=30,
                          what="the share's folder refused", seen=program.output)
         self.assertEqual(program.opens(), [])
@@ -41,7 +41,7 @@ class FolderCheckTest(E2ECase):
         for turn in range(3):
             with self.subTest(turn=turn):
                 since = program.opens()
-                self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん9", settle=0)
+                self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん9")
                 self.assertOpens(program, self.expected_open("default", str(local)), since)
                 # The held checker and one more, the same at every click. (A process of the
                 # open's own start may still be about for a moment.)
