@@ -18,10 +18,12 @@ constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;  // no taskbar button
 
 // The window that takes the activation from the about window is this program's own or the
 // shell's that hosts the tray: the user went to the tray icon. When the system does not name
-// it, it is the foreground window by then.
+// it, it is the foreground window by then, or none yet.
 bool GoesToTrayOrProgram(HWND activated) {
   const HWND to = activated != nullptr ? activated : GetForegroundWindow();
-  if (to == nullptr) return false;
+  // No window at all yet: under load the shell's window takes the foreground a moment
+  // later, and no other program has it.
+  if (to == nullptr) return true;
   DWORD process = 0;
   GetWindowThreadProcessId(to, &process);
   return process == GetCurrentProcessId() || OfTrayHost(to);

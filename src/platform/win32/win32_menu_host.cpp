@@ -155,8 +155,13 @@ std::optional<MenuChoice> Win32MenuHost::Popup(const Menu& menu) {
   // the icon has mostly given it to the shell already, which then stands as `before`.
   const bool ours = before != nullptr && before != owner_ &&
                     GetWindowThreadProcessId(before, nullptr) == GetCurrentThreadId();
-  const HWND back = ours ? before : lender_ && OfTrayHost(before) ? lender_() : nullptr;
-  if (back != nullptr && GetForegroundWindow() == owner_ && IsWindowVisible(back))
+  // On a slow machine the shell may take the foreground only after the popup began, or
+  // keep it past the menu's end: the keyboard goes back unless another program has it.
+  const bool from_tray = before == nullptr || OfTrayHost(before);
+  const HWND back = ours ? before : lender_ && from_tray ? lender_() : nullptr;
+  const HWND now = GetForegroundWindow();
+  if (back != nullptr && IsWindowVisible(back) &&
+      (now == owner_ || now == nullptr || OfTrayHost(now)))
     SetForegroundWindow(back);
   return native.ChoiceFor(static_cast<UINT>(command));
 }
