@@ -58,9 +58,7 @@ class EndStatesTest(E2ECase):
         program.write_ini({"フォルダ": {"カスタム1": str(program.dir)}})
         program.start()
         # The launch is counted a moment after the icon shows; exit must write nothing more.
-        harness.wait_for(lambda: program.ini_value("データ", "起動回数") == "1",
-                         what="起動回数=1 in the settings file",
-                         seen=lambda: program.ini_text())
+        self.await_launch_count(program, "1")
         before = program.ini_text()
         self.open_picker(1)
         self.shot("picker-open-settings-menu-reachable")
