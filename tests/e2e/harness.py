@@ -191,11 +191,14 @@ class Display:
     def __init__(self, width=1280, height=800, trayer=True, edge="top", align=None, monitors=(),
                  monitor=0):
         read_fd, write_fd = os.pipe()
-        # The monitors are the server's state, which it drops when its last client goes.
-        stay = ["-noreset"] if monitors else []
+        # -noreset: a server that resets when its last client goes refuses the connections
+        # that come while it resets. A program that checks the display and then connects
+        # again, with nothing else on the display (no tray), then fails to start on a busy
+        # machine (measured: 7 of 200 connections refused with two busy loops on its core).
+        # The reset would also drop the monitors, which are the server's state.
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", *stay], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+             "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
