@@ -154,16 +154,18 @@ TEST_P(WaylandOpenTest, ReadAndCopyTellNoControlOnlyFromTheGlobals) {
 
 INSTANTIATE_TEST_SUITE_P(
     Compositors, WaylandOpenTest,
-    ::testing::Values(
-        OpenCase{"never_answers", kControl, std::chrono::milliseconds(-1), WaylandRead::kNoAnswer},
-        OpenCase{"answers_after_the_budget", kControl, std::chrono::milliseconds(kBudgetMs * 5),
-                 WaylandRead::kNoAnswer},
-        OpenCase{"seat_without_control", {"wl_seat"}, std::chrono::milliseconds(0),
-                 WaylandRead::kNoControl},
-        OpenCase{"control_without_seat",
-                 {"zwlr_data_control_manager_v1"},
-                 std::chrono::milliseconds(0),
-                 WaylandRead::kNoControl}),
+    ::testing::Values(OpenCase{"never_answers", kControl, std::chrono::milliseconds(-1),
+                               WaylandRead::kNoAnswer},
+                      OpenCase{"answers_after_the_budget", kControl,
+                               std::chrono::milliseconds(kBudgetMs * 5), WaylandRead::kNoAnswer},
+                      OpenCase{"seat_without_control",
+                               {"wl_seat"},
+                               std::chrono::milliseconds(0),
+                               WaylandRead::kNoControl},
+                      OpenCase{"control_without_seat",
+                               {"zwlr_data_control_manager_v1"},
+                               std::chrono::milliseconds(0),
+                               WaylandRead::kNoControl}),
     [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
