@@ -51,9 +51,10 @@ auto OffUiThread(Read read) {
 }
 
 void WarnNoAnswer(std::uint32_t budget_ms) {
-  LogFailure(LogArea::Clipboard, u"the clipboard's owner gave no answer in " +
-                                     ToU16(QString::number(budget_ms)) +
-                                     u" ms (or the display could not be reached); read as empty");
+  LogFailure(LogArea::Clipboard,
+             u"the clipboard gave no answer in " + ToU16(QString::number(budget_ms)) +
+                 u" ms (its owner, the compositor or the display too slow, or gone); read as "
+                 u"empty");
 }
 
 }  // namespace
