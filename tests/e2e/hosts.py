@@ -571,6 +571,10 @@ class WaylandSession:
     def pasted(self, mime):
         return self.wl_paste(mime)
 
+    def compositor(self):
+        """The compositor's process, which the tests may stop for a moment."""
+        raise NotImplementedError
+
     def clipboard_types(self):
         """The types the clipboard offers now (asked without reading them)."""
         out = subprocess.run(self.session.wrapper + ["wl-paste", "--list-types"],
@@ -611,6 +615,9 @@ class SwayWaybarHost(WaylandSession, Host):
         self.session.give_to_user(self.session.home)
         self.wayland_socket = self.session.runtime / "wayland-1"
         self.sway = None
+
+    def compositor(self):
+        return self.sway
 
     def program_env(self):
         # The program keeps a runtime folder of its own: it names the compositor's socket.
@@ -875,6 +882,9 @@ class KWinPlasmaHost(WaylandSession, Host):
         shutil.copy(shutil.which("kwin_wayland") or "/usr/bin/kwin_wayland", self.kwin_exe)
         self.kwin = None
 
+    def compositor(self):
+        return self.kwin
+
     def program_env(self):
         return {"WAYLAND_DISPLAY": str(self.wayland_socket), "QT_QPA_PLATFORM": "wayland",
                 "DBUS_SESSION_BUS_ADDRESS": self.env["DBUS_SESSION_BUS_ADDRESS"]}
@@ -1024,10 +1034,40 @@ class GnomeWaylandHost(WaylandSession, Host):
         return self.x_paste("UTF8_STRING" if mime == TEXT else mime)
 
     def x_copy(self, data, mime="UTF8_STRING"):
-        proc = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", mime, "-i"],
-                                stdin=subprocess.PIPE, env=self.x_env())
-        proc.communicate(data.encode())
-        harness.wait_for(lambda: self.x_paste(mime) == data, what="xclip's copy")
+        """Copies as an X program: xclip in the foreground, serving the copy until it is
+        ended or another program takes the clipboard; returns the process. A moment after
+        an owner of the clipboard ends, Mutter takes the X clipboard over with the text it
+        kept; an xclip that copied just before loses it then and ends, and it copies again."""
+        xclip = None
+        seen = []
+
+        def held():
+            nonlocal xclip
+            if xclip is None or xclip.poll() is not None:
+                if xclip is not None:
+                    if xclip.returncode != 0:
+                        raise AssertionError(f"xclip ended with status {xclip.returncode}")
+                    print(f"xclip lost the clipboard; pasted then: {seen[-1]!r}",
+                          file=sys.stderr)
+                xclip = subprocess.Popen(
+                    ["xclip", "-quiet", "-selection", "clipboard", "-t", mime, "-i"],
+                    stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL, env=self.x_env())
+                xclip.stdin.write(data.encode())
+                xclip.stdin.close()
+                seen.append("(xclip started)")
+            pasted = self.x_paste(mime)
+            seen.append(pasted)
+            return pasted == data and xclip.poll() is None
+
+        try:
+            harness.wait_for(held, what="xclip's copy",
+                             seen=lambda: f"pasted {seen[-1]!r}; {seen.count('(xclip started)')} "
+                                          f"xclip copies")
+        except BaseException:
+            harness.end_process(xclip)
+            raise
+        return xclip
 
     def x_paste(self, mime="UTF8_STRING"):
         out = subprocess.run(["xclip", "-selection", "clipboard", "-t", mime, "-o"],

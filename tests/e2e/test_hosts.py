@@ -7,6 +7,7 @@ run the hosts side by side (see CMakeLists.txt)."""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import time
 import unittest
@@ -552,6 +553,26 @@ class WaylandTest(HostCase):
         harness.wait_for(lambda: program.ini_value("フォルダ", key) == str(on),
                          what=f"{key}={on} in the settings file")
 
+    def check_slow_compositor(self, host, item, program, owners):
+        """A read the compositor answers too late for reads as empty, and costs only that
+        read: the next one goes through the clipboard control again."""
+        host.wl_copy("/etc")
+        for earlier in owners:
+            harness.end_process(earlier)
+        owners.clear()
+        compositor = host.compositor()
+        logged = len(program.output())
+        compositor.send_signal(signal.SIGSTOP)
+        try:
+            item.choose(CLIPBOARD_ENTRY)
+            harness.wait_for(lambda: "gave no answer" in program.output()[logged:],
+                             what="the read that the stopped compositor leaves unanswered",
+                             seen=lambda: program.output()[logged:])
+        finally:
+            compositor.send_signal(signal.SIGCONT)
+        opened = self.choose_clipboard_entry(item, program)
+        self.assertOpened(program, harness.Open("default", "/etc"), opened)
+
     def check_session(self, cls):
         host = self.start_host(cls)
         program = self.start_program(host)
@@ -579,19 +600,28 @@ class WaylandTest(HostCase):
         if host.user is not None:
             host.session.give_to_user(program.dir / "フォルダ")
         uri = "file://" + urllib.parse.quote(str(folder / "report#1.txt")) + "\r\n"
+        # Each owner is ended once the next copy has replaced it: an owner of the clipboard
+        # that ends hands the copy to the session's keeper (Mutter, klipper) a moment later,
+        # which would take the clipboard from a copy made meanwhile.
+        owners = []
+        self.addCleanup(lambda: [harness.end_process(owner) for owner in owners])
         for text, mime, expected in (("/etc", None, "/etc"), (uri, "text/uri-list", str(folder))):
             for way, copy in self.copy_as_others(host, text, mime):
                 with self.subTest(copied=text, by=way):
                     owner = copy()
-                    try:
-                        opened = self.choose_clipboard_entry(item, program)
-                        self.assertOpened(program, harness.Open("default", expected), opened)
-                    finally:
-                        if owner is not None:
-                            harness.end_process(owner)
+                    for earlier in owners:
+                        harness.end_process(earlier)
+                    owners[:] = [owner] if owner is not None else []
+                    opened = self.choose_clipboard_entry(item, program)
+                    self.assertOpened(program, harness.Open("default", expected), opened)
+
+        if host.wl_clipboard:
+            self.check_slow_compositor(host, item, program, owners)
 
         # An owner that never answers: nothing opens, and the program goes on at once.
         owner = host.app_copy("/usr", hang=True)
+        for earlier in owners:
+            harness.end_process(earlier)
         try:
             opened = self.choose_clipboard_entry(item, program)
             picked = time.monotonic()
@@ -611,6 +641,8 @@ class WaylandTest(HostCase):
         # Another program's copy replaces the program's own: the clipboard entry sees it.
         way, copy = self.copy_as_others(host, "/etc")[0]
         owner = copy()
+        if owner is not None:  # it ends by itself once the program copies again
+            self.addCleanup(harness.end_process, owner)
         self.set_option(item, program, False)
         opened = self.choose_clipboard_entry(item, program)
         self.assertOpened(program, harness.Open("default", "/etc"), opened)

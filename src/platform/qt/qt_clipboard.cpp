@@ -51,9 +51,10 @@ auto OffUiThread(Read read) {
 }
 
 void WarnNoAnswer(std::uint32_t budget_ms) {
-  LogFailure(LogArea::Clipboard, u"the clipboard's owner gave no answer in " +
-                                     ToU16(QString::number(budget_ms)) +
-                                     u" ms (or the display could not be reached); read as empty");
+  LogFailure(LogArea::Clipboard,
+             u"the clipboard gave no answer in " + ToU16(QString::number(budget_ms)) +
+                 u" ms (its owner, the compositor or the display too slow, or gone); read as "
+                 u"empty");
 }
 
 }  // namespace
@@ -124,16 +125,23 @@ void QtClipboard::SetText(const std::u16string& text) {
   if (clipboard == nullptr) return;
   if (OnWaylandPlatform() && !no_control_) {
     // The owner stays for the program's life: the compositor asks it whenever a program
-    // pastes. One that has lost its connection is made anew, once.
+    // pastes. One that has lost its connection is made anew, once. A compositor that was
+    // only slow to answer is asked again at the next copy.
+    bool no_control = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-      if (!owner_) owner_ = WaylandClipboardOwner::Connect(budget_ms_);
+      if (!owner_) owner_ = WaylandClipboardOwner::Connect(budget_ms_, no_control);
       if (!owner_) break;
       if (owner_->Offer(ToUtf8(text))) return;
       owner_.reset();
     }
-    no_control_ = !owner_;
-    LogFailure(LogArea::Clipboard,
-               u"the compositor offers no clipboard control; copied for programs with focus only");
+    no_control_ = no_control;
+    LogFailure(
+        LogArea::Clipboard,
+        no_control
+            ? std::u16string(u"the compositor offers no clipboard control; copied for programs "
+                             u"with focus only")
+            : u"the compositor gave no answer in " + ToU16(QString::number(budget_ms_)) +
+                  u" ms; copied for programs with focus only");
   }
   clipboard->setText(ToQString(text), QClipboard::Clipboard);
 }

@@ -16,8 +16,12 @@ class WaylandClipboardOwner;
 
 class QtClipboard final : public Clipboard {
  public:
-  // An owner that does not answer within this gives empty text.
-  static constexpr std::uint32_t kReadBudgetMs = 200;
+  // An owner that does not answer within this gives empty text. An owner that answers is
+  // another process, and the answer passes through the compositor or the X server: on a
+  // busy machine each of them may wait a tenth of a second and more to run. The tray's
+  // events are handled meanwhile (only the user's input waits), and a folder command
+  // pauses a second anyway.
+  static constexpr std::uint32_t kReadBudgetMs = 500;
 
   explicit QtClipboard(std::uint32_t budget_ms = kReadBudgetMs);
   ~QtClipboard() override;

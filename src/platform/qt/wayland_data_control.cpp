@@ -32,9 +32,9 @@ constexpr const char* kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING",
                                       "TEXT", "STRING"};
 constexpr const char* kUriList = "text/uri-list";
 
+// Rounded up, so that a wait that gives up has really reached the deadline.
 int MsLeft(Clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -122,10 +122,13 @@ class Connection {
     if (display_ != nullptr) Wayland().display_disconnect(display_);
   }
 
-  bool Open(Clock::time_point deadline) {
-    if (OpenWaylandLibrary() == nullptr) return false;
+  // kRead once the compositor has told its globals and has clipboard control; kNoControl
+  // only when it has told them all and none is the control (or there is no display to ask);
+  // kNoAnswer when it did not tell them within the deadline, which says nothing about it.
+  WaylandRead Open(Clock::time_point deadline) {
+    if (OpenWaylandLibrary() == nullptr) return WaylandRead::kNoControl;
     display_ = Wayland().display_connect(nullptr);
-    if (display_ == nullptr) return false;
+    if (display_ == nullptr) return WaylandRead::kNoControl;
     registry_ = GetRegistry(display_);
     static const RegistryListener listener = {
         [](void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t) {
@@ -139,9 +142,10 @@ class Connection {
         },
         [](void*, wl_registry*, std::uint32_t) {}};
     Listen(registry_, &listener, this);
-    if (!Roundtrip(deadline) || seat_name_ == 0) return false;
+    if (!Roundtrip(deadline)) return WaylandRead::kNoAnswer;
+    if (seat_name_ == 0 || (ext_name_ == 0 && wlr_name_ == 0)) return WaylandRead::kNoControl;
     seat_ = static_cast<wl_seat*>(Bind(registry_, seat_name_, Wayland().seat_interface));
-    return ext_name_ != 0 || wlr_name_ != 0;
+    return WaylandRead::kRead;
   }
 
   bool Ext() const { return ext_name_ != 0; }
@@ -404,16 +408,18 @@ class OwnerImpl final : public WaylandClipboardOwner::Impl {
 WaylandRead ReadWaylandClipboard(std::uint32_t budget_ms, ClipboardOffer& offer) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(budget_ms);
   Connection c;
-  if (!c.Open(deadline))
-    return Clock::now() >= deadline ? WaylandRead::kNoAnswer : WaylandRead::kNoControl;
+  if (const WaylandRead opened = c.Open(deadline); opened != WaylandRead::kRead) return opened;
   if (c.Ext()) return Reader<ExtFamily>(c, deadline).Read(offer);
   return Reader<WlrFamily>(c, deadline).Read(offer);
 }
 
-std::unique_ptr<WaylandClipboardOwner> WaylandClipboardOwner::Connect(std::uint32_t budget_ms) {
+std::unique_ptr<WaylandClipboardOwner> WaylandClipboardOwner::Connect(std::uint32_t budget_ms,
+                                                                      bool& no_control) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(budget_ms);
   auto c = std::make_unique<Connection>();
-  if (!c->Open(deadline)) return nullptr;
+  const WaylandRead opened = c->Open(deadline);
+  no_control = opened == WaylandRead::kNoControl;
+  if (opened != WaylandRead::kRead) return nullptr;
   std::unique_ptr<Impl> impl;
   if (c->Ext())
     impl = std::make_unique<OwnerImpl<ExtFamily>>(std::move(c));

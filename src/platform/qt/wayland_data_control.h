@@ -16,7 +16,8 @@ namespace koropon {
 enum class WaylandRead {
   kRead,       // the offer was read
   kNoControl,  // the compositor offers no clipboard control (or no seat, or no display)
-  kNoAnswer,   // the owner or the compositor gave no answer within the budget
+  kNoAnswer,   // the owner or the compositor gave no answer within the budget: says
+               // nothing about the next read
 };
 
 // What the clipboard of $WAYLAND_DISPLAY offers, read within `budget_ms` in all on a
@@ -29,8 +30,9 @@ WaylandRead ReadWaylandClipboard(std::uint32_t budget_ms, ClipboardOffer& offer)
 // on the thread that made it, through the event loop.
 class WaylandClipboardOwner {
  public:
-  // Nothing when the compositor offers no clipboard control or does not answer in time.
-  static std::unique_ptr<WaylandClipboardOwner> Connect(std::uint32_t budget_ms);
+  // Nothing when the compositor offers no clipboard control (`no_control` tells so) or
+  // does not answer in time (which a later copy may try again).
+  static std::unique_ptr<WaylandClipboardOwner> Connect(std::uint32_t budget_ms, bool& no_control);
   ~WaylandClipboardOwner();
 
   // Puts `utf8` on the clipboard; false when the connection has broken.
