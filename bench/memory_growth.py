@@ -43,6 +43,9 @@ GOAL_KB = 100
 RETRIES = 3
 # What another program has put on the clipboard before each command of the clipboard entry.
 COPIED = "/usr/share"
+# Pixels of the screen that differ from the screen with every menu closed while the folder
+# menu is open (it covers some 90 000).
+MENU_PIXELS = 2000
 
 
 def memory_kb(pid):
@@ -66,11 +69,17 @@ class Commands:
 
     ENTRIES = (("Down",), ("Up", "Up", "Up"))
 
-    def __init__(self, display, icon, scratch, settle, copied):
-        self.display, self.settle, self.copied = display, settle, copied
+    def __init__(self, display, build, icon, scratch, settle, copied):
+        self.display, self.build, self.settle, self.copied = display, build, settle, copied
         self.rect = icon
+        display.park_pointer()
         self.watch = benchlib.IconWatch(display, icon, scratch)
+        self.closed = display.screenshot(self.watch.scratch / "closed.png")
         self.given = 0
+
+    def menu_open(self):
+        return harness.changed_pixels(self.closed, self.display.screenshot(
+            self.watch.scratch / "menu.png")) > MENU_PIXELS
 
     def one(self):
         display = self.display
@@ -79,11 +88,12 @@ class Commands:
             if keys != self.ENTRIES[0]:
                 display.set_clipboard(self.copied)
             x, y, w, h = self.rect
-            display.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2))
-            before = display.screenshot(self.watch.scratch / "before-menu.png")
-            display.run("xdotool", "click", "3")
-            harness.wait_for(lambda: harness.changed_pixels(before, display.screenshot(
-                self.watch.scratch / "menu.png")) > 2000, what="the folder menu")
+            display.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "3")
+            harness.wait_for(self.menu_open, what="the folder menu")
+            # Under Wine the keys go to the window under the pointer, the icon of Wine's
+            # shell: the menu is given them, and the pointer leaves the icon.
+            self.build.focus_menu(display)
+            display.park_pointer()
             time.sleep(self.settle)
             for key in keys:
                 display.run("xdotool", "key", key)
@@ -91,12 +101,14 @@ class Commands:
             display.run("xdotool", "key", "Return")
             try:
                 self.watch.wait_cycle(timeout=10)
-                display.park_pointer()
                 self.given += 1
                 return
             except TimeoutError:
+                # Keys the menu did not take: it is closed, and the command given again.
+                self.build.focus_menu(display)
                 display.run("xdotool", "key", "Escape", check=False)
-                time.sleep(1.0)
+                harness.wait_for(lambda: not self.menu_open(),
+                                 what="the folder menu to close on Escape")
         raise RuntimeError(f"{RETRIES} folder commands in a row showed no busy image")
 
 
@@ -128,8 +140,8 @@ def run_linux(program, count=COMMANDS, warm=WARM):
         app.start()
         stack.callback(app.close)
         icon = benchlib.only_icon(session.display, app.proc)
-        commands = Commands(session.display, icon, session.work / "shots", settle=0.15,
-                            copied=COPIED)
+        commands = Commands(session.display, builds.BUILDS["linux"], icon,
+                            session.work / "shots", settle=0.15, copied=COPIED)
         result = measure(commands, app.proc.pid, count, warm)
         opened = {o.target for o in app.opens() if o.kind == "default"}
         if opened != {"/", COPIED}:
@@ -150,8 +162,8 @@ def run_windows(program, count=COMMANDS, warm=WARM):
             time.sleep(1.0)
             pid = builds.windows_process(proc.pid, rig.app.exe.name)
             windows = builds.BUILDS["windows"]
-            commands = Commands(session.display, icon, session.work / "shots", settle=0.35,
-                                copied=windows.native(COPIED))
+            commands = Commands(session.display, windows, icon, session.work / "shots",
+                                settle=0.35, copied=windows.native(COPIED))
             result = measure(commands, pid, count, warm)
             if proc.poll() is not None:
                 raise RuntimeError(f"the program ended with {proc.returncode}")

@@ -180,6 +180,9 @@ def command(session, ours, env, runs):
             display.click_icon(3)
             harness.wait_for(lambda: harness.changed_pixels(before, display.screenshot(
                 watch.scratch / "menu.png")) > 2000, what="the folder menu")
+            # The keys go to the window under the pointer, the icon of Wine's shell: the
+            # menu is given them, and the pointer leaves the icon.
+            builds.BUILDS["windows"].focus_menu(display)
             time.sleep(0.4)
             display.keys("Down", delay=0.4)
             start = benchlib.cpu(pid)

@@ -237,7 +237,11 @@ Win32Profile::Outcome Win32Profile::WriteOnce(const std::u16string& section,
   // Everything the copy needs is done before the last look at the file, so that nothing but
   // the rename follows that look.
   written = written && FlushToDisk(copy) && ReadyToReplace(copy, *original);
-  // A save by rename since the read: this write's base is old.
+  // A save by rename since the read: this write's base is old. The guard goes first, as a
+  // rename cannot replace a file that any handle holds open (Wine refuses it, and so does
+  // Windows without POSIX renames). An editor's whole save that falls between this last look
+  // and the rename is still replaced: no call renames on the condition that the file is what
+  // was read. An editor that holds the file open at the rename makes it fail instead.
   guard.Release();
   const std::optional<FileBytes> now = written ? ReadWholeFile(source) : std::nullopt;
   const bool changed =
