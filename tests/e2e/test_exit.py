@@ -4,7 +4,6 @@ Each ends with status 0, leaves no process behind, and the next start is not ref
 import os
 import signal
 import subprocess
-import time
 import unittest
 from pathlib import Path
 
@@ -63,20 +62,57 @@ class ExitTest(E2ECase):
             lambda: self.display.changed_pixels(normal, self.icon_shot("busy")) > ICON_CHANGE,
             step=0.02, what="the busy image")
 
-    def exit_in_pause(self):
-        """Starts a folder command and chooses 終了 while it pauses: the settings menu's
-        last entry, reached with Up. True when 終了 came within the pause: the settings menu
-        is asked for at once, and a busy machine can still make it late."""
-        before = self.display.screenshot(self.scratch("before-exit-menu"))
+    def icon_halves(self, program):
+        """Starts the program, runs one folder command and ends it with 終了; returns
+        pictures of the upper half of the icon's busy image and of its normal one after it.
+        Each is the shell's drawing of an image it has just been given: the drawing of an
+        icon just added can still show, under Wine, a stale copy from before the panel laid
+        the icon out, until the icon is next drawn."""
+        self.start(program)
+        _, _, w, h = self.display.tray_icons()[0]
+        normal = self.icon_shot("normal", settled=True)
         self.choose(FOLDER_BUTTON, FOLDER_MENU, "ころぽん0")
-        picked = time.monotonic()
+        busy, after = self.wait_busy_cycle(normal)
+        halves = [harness.crop(picture, (0, 0, w, h // 2), self.scratch(f"icon-{name}-upper"))
+                  for picture, name in ((busy, "busy"), (after, "normal"))]
+        self.exit_program(program)
+        self.assertEnded(program, "the start that shows the two images")
+        return halves
+
+    def exit_in_pause(self, busy, normal):
+        """Starts a folder command and chooses 終了 while it pauses: the settings menu's
+        last entry, reached with Up. True when the settings menu came within the pause.
+
+        The program shows which: a menu opened during the pause runs its loop inside the
+        pause's wait, which cannot end before that menu closes, so the icon keeps the busy
+        image for as long as the menu is open. A menu that comes only after the pause (a
+        busy machine can bring the click late) finds the normal image back. The menu opens
+        at the pointer, in the middle of the icon, and may cover its lower half: the upper
+        half is what is compared with `busy` and `normal` (icon_halves)."""
+        x, y, w, h = harness.wait_for(self.display.tray_icons, what="a tray icon")[0]
+        before = self.popup(FOLDER_BUTTON)
+        folder_menu = self.display.screenshot(self.scratch("folder-menu"))
+        self.display.keys(*(["Down"] * self.downs(FOLDER_MENU, "ころぽん0")), "Return")
         self.display.click_icon(SETTINGS_BUTTON)
-        harness.wait_for(lambda: self.display.changed_pixels(
-            before, self.display.screenshot(self.scratch("exit-menu"))) > 2000,
-            step=0.02, what="the settings menu")
+        # The settings menu, not the folder menu still open: unlike both pictures taken
+        # before.
+        counts = []
+
+        def settings_menu():
+            shot = self.display.screenshot(self.scratch("exit-menu"))
+            counts.append((self.display.changed_pixels(before, shot),
+                           self.display.changed_pixels(folder_menu, shot)))
+            return min(counts[-1]) > 2000
+        harness.wait_for(settings_menu, step=0.02, what="the settings menu",
+                         seen=lambda: "pixels changed from the screen without a menu and "
+                         f"from the folder menu: {counts[-1]}")
         BUILD.focus_menu(self.display)
+        # A shell that has just been given the normal image draws it a moment later.
+        icon = self.display.settled_region_shot(self.scratch("icon-with-menu"),
+                                                (x, y, w, h // 2))
+        inside = self.display.changed_pixels(busy, icon) < self.display.changed_pixels(normal, icon)
         self.display.keys("Up", "Return", delay=0)
-        return time.monotonic() - picked < 0.95
+        return inside
 
     def test_exit_inside_the_pause(self):
         """Three times each, without and with the about window open: every try ends, and
@@ -85,14 +121,18 @@ class ExitTest(E2ECase):
         for with_about in (False, True):
             program = self.program(f"pause-about-{with_about}")
             program.write_ini(COPY_ONLY)
-            inside = starts = 0
-            while inside < TRIES and starts < 3 * TRIES:
+            busy, normal = self.icon_halves(program)
+            self.assertGreater(harness.changed_pixels(busy, normal), ICON_CHANGE,
+                               "the upper halves of the two images are not told apart")
+            inside = 0
+            starts = 1
+            while inside < TRIES and starts <= 3 * TRIES:
                 starts += 1
                 what = f"start {starts}{' with the about window' if with_about else ''}"
                 with self.subTest(what):
                     self.start(program)
                     about = self.open_about() if with_about else None
-                    inside += self.exit_in_pause()
+                    inside += self.exit_in_pause(busy, normal)
                     if about:
                         harness.wait_for(lambda: not self.display.tray_icons(),
                                          what="the icon to go")

@@ -214,8 +214,23 @@ class FolderEntriesTest(E2ECase):
         # The Linux build starts the desktop's settings program: the test desktop is Xfce,
         # whose program is a recording stand-in.
         program.env["XDG_CURRENT_DESKTOP"] = "XFCE"
+        # Copying on, opening off: the folder command below opens no window.
+        program.write_ini({"フォルダ": marks(copy=True)})
         program.start()
         readme = program.native(program.dir / harness.README_NAME)
+        # The icon's upper half: under Wine the shell folders do not open (its
+        # Shell.Application.Open is a stub), and the notice that says so points at the
+        # icon's lower left corner.
+        x, y, w, h = self.display.tray_icons()[0]
+        upper = (x, y, w, h // 2)
+        # A folder command first. Its busy image is what these commands must never show; and
+        # its two changes of the image have the shell draw the icon anew. Wine's shell can
+        # draw a new icon first at the size it had before the panel laid it out, and the
+        # panel then shows that drawing beside the one at the final size (a second image,
+        # offset, in the icon's upper half) until the icon is next drawn, as a notice at the
+        # icon has it drawn: such a picture is no normal image to compare with.
+        busy = harness.crop(self.folder_command(program, "ころぽん0"), (0, 0, w, h // 2),
+                            self.scratch("icon-busy-upper"))
         rows = [
             (FOLDER_BUTTON, FOLDER_MENU, "開く3",
              harness.Open("shell-folder", 3) if BUILD.wine
@@ -228,20 +243,24 @@ class FolderEntriesTest(E2ECase):
         for button, menu, entry, expected in rows:
             with self.subTest(entry=entry):
                 since = program.opens()
-                # The icon's upper half: under Wine the shell folders do not open (its
-                # Shell.Application.Open is a stub), and the notice that says so points at
-                # the icon's lower left corner.
-                x, y, w, h = self.display.tray_icons()[0]
-                upper = (x, y, w, h // 2)
-                normal = self.display.settled_region_shot(self.scratch("icon-normal"), upper)
+                normal = self.display.settled_region_shot(self.scratch(f"icon-normal-{entry}"),
+                                                         upper)
+                self.assertGreater(harness.changed_pixels(normal, busy), ICON_CHANGE,
+                                   "the upper halves of the two images are not told apart")
                 self.choose(button, menu, entry)
                 self.assertOpens(program, [expected], since)
                 # These commands never show the busy image (the same bound as the busy
-                # cycle's: Wine may redraw an icon's edges a little).
-                deadline = time.monotonic() + 1.2
-                while time.monotonic() < deadline:
-                    now = self.display.region_shot(self.scratch("icon-now"), upper)
-                    self.assertLessEqual(harness.changed_pixels(normal, now), ICON_CHANGE)
+                # cycle's: Wine may redraw an icon's edges a little). A folder command shows
+                # it before it opens, for a second: the shell would draw it within the
+                # pause's second and a little more.
+                changes = []
+
+                def normal_image():
+                    now = self.display.region_shot(self.scratch(f"icon-now-{entry}"), upper)
+                    changes.append(harness.changed_pixels(normal, now))
+                    return changes[-1] <= ICON_CHANGE
+                harness.observe(normal_image, 1.2, f"the normal image after {entry}",
+                                seen=lambda: f"{changes[-1]} pixels changed from it")
         self.assertTrue(program.alive())
 
 

@@ -38,11 +38,14 @@ def shell_processes(env):
 @unittest.skipUnless(BUILD.wine, "Wine's shell")
 class ShellGoneTest(E2ECase):
     def run_start(self, program, *args):
-        """Starts the program once more with `args`; returns its exit status."""
+        """Starts the program once more with `args`; returns its exit status and what it
+        and Wine said."""
+        began = time.monotonic()
         done = subprocess.run([str(harness.ROOT / "scripts" / "wine-run"), str(program.exe),
                                *args], env=program.env, capture_output=True,
                               timeout=ANSWER_BUDGET)
-        return done.returncode
+        said = (done.stdout + done.stderr).decode("utf-8", "replace")
+        return done.returncode, f"after {time.monotonic() - began:.1f} s: {said[-3000:]}"
 
     def kill_shell(self, program):
         shells = harness.wait_for(lambda: shell_processes(program.env), what="Wine's shell")
@@ -52,9 +55,17 @@ class ShellGoneTest(E2ECase):
 
     def assertAnswers(self, program, what):
         """A /folders start hands its request over: it ends with 0 and the running
-        program pops the folder menu."""
-        self.assertEqual(self.run_start(program, "/folders"), 0, f"/folders {what}")
+        program pops the folder menu, at the pointer."""
+        self.display.park_pointer()
+        before = self.settle("before-folders")
+        status, said = self.run_start(program, "/folders")
+        self.assertEqual(status, 0, f"/folders {what}, {said}")
         self.assertTrue(program.alive(), f"the program ended {what}")
+        self.await_screen(before, "folders-menu", more_than=2000,
+                          what=f"the folder menu of /folders {what}")
+        self.shot(f"folders-{self._testMethodName}")
+        BUILD.focus_menu(self.display)
+        self.close_menu(before)
 
     def test_ends_on_request_after_the_shell_was_killed(self):
         for request in ("close", "endsession"):
