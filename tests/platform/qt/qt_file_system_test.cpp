@@ -78,6 +78,14 @@ class QtFileSystemChecker : public ::testing::Test {
     return folder && !file;
   }
 
+  // One checker is left, another than `gone`, and no zombie.
+  static void ExpectOneNewChecker(const Child& gone) {
+    const std::vector<Child> after = Checkers();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NE(after[0].pid, gone.pid);
+    EXPECT_NE(after[0].state, 'Z');
+  }
+
   QTemporaryDir dir_;
 };
 
@@ -101,10 +109,7 @@ TEST_F(QtFileSystemChecker, AGoneCheckerIsReplacedAndReaped) {
   // The next question is answered right all the same, by a new checker, and the old one
   // is no zombie.
   ASSERT_TRUE(AskRound(files, 1));
-  const std::vector<Child> after = Checkers();
-  ASSERT_EQ(after.size(), 1u);
-  EXPECT_NE(after[0].pid, first[0].pid);
-  EXPECT_NE(after[0].state, 'Z');
+  ExpectOneNewChecker(first[0]);
 }
 
 TEST_F(QtFileSystemChecker, QuestionsAtOnceFromSeveralThreads) {
@@ -166,10 +171,7 @@ TEST_F(QtFileSystemChecker, ASentQuestionIsAnsweredByTheKeptChecker) {
   std::unique_ptr<FileSystem::Question> question = files.SendQuestion(Path("フォルダ"));
   std::function<bool()> rest;
   EXPECT_EQ(question->Answer(5000, rest), std::optional<bool>(true));
-  const std::vector<Child> after = Checkers();
-  ASSERT_EQ(after.size(), 1u);
-  EXPECT_NE(after[0].pid, first[0].pid);
-  EXPECT_NE(after[0].state, 'Z');
+  ExpectOneNewChecker(first[0]);
 }
 
 // A checker that does not answer in time (held here with SIGSTOP, as a share that does not
