@@ -21,6 +21,11 @@ opener on PATH (bench/opener_stamp, as xdg-open and its kin) notes its own start
 figure is the median of the paired ratios, ours over the reference's, with its
 interquartile range.
 
+A third rig per host is the same reference with the busy image (`baseline_tray <form> busy`):
+it changes its icon's image just before the open and back a second later, as the program's
+folder command does, so that its row shows the program against a reference that does that
+much of the same work (the folder table and the folder check it still does not).
+
 Usage: bench/click.py <koropon-navi> <baseline_tray> <paint_watch> <opener_stamp> [runs]
 Goal: each median at most 1.05x.
 """
@@ -48,6 +53,8 @@ REGION_MARGIN = 8
 # Presses on the icon further apart than a double click (Qt's default interval is 400 ms):
 # a second press sooner is a double click, which opens no menu.
 PRESS_GAP = 0.6
+# The busy reference's other image lasts a second; the next choice comes once it is over.
+BUSY_SECONDS = 1.1
 
 
 def changed_box(before, after, top):
@@ -101,6 +108,7 @@ class Rig:
             shutil.copy2(opener, bindir / tool)
         self.starts_log = bindir / "opener-starts.log"
         self.program = program
+        self.args = tuple(args)
         if program:
             self.app.start(wait_icon=False)
             self.proc = self.app.proc
@@ -203,6 +211,9 @@ class Rig:
         if self.program:
             # The command's pause, until the icon shows its normal image again.
             self.icon_watch.wait_cycle()
+        elif "busy" in self.args:
+            # The reference's own second of the other image.
+            time.sleep(BUSY_SECONDS)
         return self.opener_starts()[seen] - pressed
 
 
@@ -219,10 +230,14 @@ def run(program, baseline, paint_watch, opener, runs=20):
             ours = Rig(stack, host_class, "koropon-navi", program, opener, paint_watch,
                        program=True)
             theirs = Rig(stack, host_class, "baseline", baseline, opener, paint_watch, [mode])
+            busy = Rig(stack, host_class, "baseline-busy", baseline, opener, paint_watch,
+                       [mode, "busy"])
             out[f"menu_{name}"] = paired_runs(runs, ours.press_to_menu, theirs.press_to_menu)
             out[f"open_{name}"] = paired_runs(runs, ours.choice_to_opener,
                                               theirs.choice_to_opener)
-            for rig in (ours, theirs):
+            out[f"open_busy_{name}"] = paired_runs(runs, ours.choice_to_opener,
+                                                   busy.choice_to_opener)
+            for rig in (ours, theirs, busy):
                 targets = {line.split()[-1] for line in rig.starts_log.read_text().splitlines()}
                 if targets != {"file:///"}:
                     raise RuntimeError(f"the opener was given {sorted(targets)}, not file:///")
@@ -236,6 +251,8 @@ def main():
     for name in ("trayer", "gtk-sni-tray"):
         print(feel.show(f"{name} press -> menu", r[f"menu_{name}"], "ms", 1000))
         print(feel.show(f"{name} choice -> opener", r[f"open_{name}"], "ms", 1000))
+        print(feel.show(f"{name} choice -> opener, reference with the busy image",
+                        r[f"open_busy_{name}"], "ms", 1000))
 
 
 if __name__ == "__main__":

@@ -156,7 +156,12 @@ def click_rows(build, runs, results):
                             1000, digits=2),
                  paired_row(f"Folder chosen (Return) → opener started, {form}",
                             r[f"open_{name}"], "ms", "stock Qt tray, same opener", click.GOAL,
-                            1000, digits=2)]
+                            1000, digits=2),
+                 paired_row(f"Folder chosen (Return) → opener started, {form}, against a "
+                            "reference that also shows a busy image",
+                            r[f"open_busy_{name}"], "ms",
+                            "stock Qt tray, same opener, icon changed", None, 1000,
+                            digits=2)]
     return rows
 
 

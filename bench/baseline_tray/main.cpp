@@ -9,7 +9,8 @@
 //   baseline_tray exported  the folder menu with the settings menu as its last submenu, as
 //                           the program exports it.
 // In either form, choosing Windowsフォルダ opens / with Qt's default open, as the program's
-// folder command does.
+// folder command does; a second argument `busy` also changes the icon's image for a second
+// around the open, as the program's busy image does.
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 #include <cstring>
 #include <memory>
@@ -28,11 +30,20 @@
 
 namespace {
 
-void OpenOnChoice(const koropon::Menu& model, QMenu& menu) {
-  QObject::connect(&menu, &QMenu::triggered, [&model](QAction* action) {
+// With `busy`, the icon shows another image from just before the open until a second
+// later, as the program's folder command does.
+void OpenOnChoice(const koropon::Menu& model, QMenu& menu, QSystemTrayIcon& tray, bool busy) {
+  QObject::connect(&menu, &QMenu::triggered, [&model, &tray, busy](QAction* action) {
     const std::optional<koropon::MenuChoice> choice = koropon::ChoiceForAction(model, action);
-    if (choice && choice->name == koropon::kEntryFolder && choice->index == 0)
-      QDesktopServices::openUrl(QUrl::fromLocalFile(QStringLiteral("/")));
+    if (!choice || choice->name != koropon::kEntryFolder || choice->index != 0) return;
+    if (busy) {
+      const QIcon normal = tray.icon();
+      QPixmap other(32, 32);
+      other.fill(Qt::darkYellow);
+      tray.setIcon(QIcon(other));
+      QTimer::singleShot(1000, &tray, [&tray, normal] { tray.setIcon(normal); });
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QStringLiteral("/")));
   });
 }
 
@@ -42,6 +53,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const bool stock = argc > 1 && std::strcmp(argv[1], "stock") == 0;
   const bool exported = argc > 1 && std::strcmp(argv[1], "exported") == 0;
+  const bool busy = argc > 2 && std::strcmp(argv[2], "busy") == 0;
   QPixmap pixmap(32, 32);
   pixmap.fill(Qt::yellow);
   QSystemTrayIcon tray{QIcon(pixmap)};
@@ -54,7 +66,7 @@ int main(int argc, char** argv) {
   if (stock || exported) {
     context = std::make_unique<QMenu>();
     koropon::BuildQMenu(folder_menu, *context);
-    OpenOnChoice(folder_menu, *context);
+    OpenOnChoice(folder_menu, *context, tray, busy);
     if (exported) {
       settings_menu = koropon::MakeSettingsMenu();
       settings = std::make_unique<QMenu>();

@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace koropon {
 
@@ -32,19 +35,37 @@ struct Check {
 }  // namespace
 
 FolderAnswer CheckFolder(FileSystem& files, EventPump& pump, const std::u16string& path,
-                         std::uint32_t budget_ms) {
+                         std::uint32_t budget_ms, std::unique_ptr<FileSystem::Question> sent) {
+  // Where the file system answers elsewhere, the usual prompt answer needs no thread: a new
+  // thread at every click costs the click more than the question itself.
+  const std::uint32_t asked_first = pump.NowMilliseconds();
+  std::unique_ptr<FileSystem::Question> question =
+      sent != nullptr ? std::move(sent) : files.SendQuestion(path);
+  std::function<bool()> rest;
+  if (question != nullptr) {
+    if (const std::optional<bool> prompt =
+            question->Answer(budget_ms < kPromptAnswerMs ? budget_ms : kPromptAnswerMs, rest))
+      return *prompt ? FolderAnswer::Folder : FolderAnswer::NotFolder;
+  }
+  // The prompt wait is over once the file system has had it: from here on the pump runs.
+  const bool prompt_waited = question != nullptr;
+  const std::uint32_t waited = static_cast<std::uint32_t>(pump.NowMilliseconds() - asked_first);
+  // With nothing left of the budget the worker still takes the rest of the question, which
+  // then ends on its own.
+  budget_ms -= waited < budget_ms ? waited : budget_ms;
+
   auto check = std::make_shared<Check>();
   check->waiter = &pump;
   std::thread worker;
   try {
-    worker = std::thread([check, &files, path] {
+    worker = std::thread([check, &files, path, rest = std::move(rest)] {
       {
         std::unique_lock<std::mutex> lock(check->mutex);
         check->answered_changed.wait(lock, [&] { return check->detached; });
         check->started = true;
       }
       check->answered_changed.notify_all();
-      const bool folder = files.IsDirectory(path);
+      const bool folder = rest ? rest() : files.IsDirectory(path);
       const std::lock_guard<std::mutex> lock(check->mutex);
       check->answered = true;
       check->folder = folder;
@@ -79,8 +100,8 @@ FolderAnswer CheckFolder(FileSystem& files, EventPump& pump, const std::u16strin
     check->answered_changed.wait_for(lock, std::chrono::milliseconds(kStartSliceMs),
                                      [&] { return check->started; });
   }
-  const auto prompt =
-      std::chrono::milliseconds(budget_ms < kPromptAnswerMs ? budget_ms : kPromptAnswerMs);
+  const auto prompt = std::chrono::milliseconds(
+      prompt_waited ? 0 : (budget_ms < kPromptAnswerMs ? budget_ms : kPromptAnswerMs));
   if (!check->answered_changed.wait_for(lock, prompt, [&] { return check->answered; })) {
     const std::uint32_t start = pump.NowMilliseconds();
     // Unsigned differences stay right across the clock's wrap.

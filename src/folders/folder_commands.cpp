@@ -50,7 +50,8 @@ std::u16string RefusalMessage(const std::u16string& path, FolderAnswer answer) {
 }
 
 // The folder table: the paths of the folder menu's entries, built afresh for every click.
-FolderPaths FolderCommands::BuildFolderPaths(std::int16_t chosen) {
+FolderPaths FolderCommands::BuildFolderPaths(
+    std::int16_t chosen, const std::function<void(const std::u16string&)>& on_chosen) {
   FolderPaths paths;
   for (const FolderEntry& entry : kFolderEntries) {
     std::u16string& path = paths[static_cast<std::size_t>(entry.index)];
@@ -78,6 +79,7 @@ FolderPaths FolderCommands::BuildFolderPaths(std::int16_t chosen) {
           path = ClipboardFolder(ports_.clipboard.GetText(), app_.separator);
         break;
     }
+    if (entry.index == chosen && on_chosen) on_chosen(path);
   }
   return paths;
 }
@@ -88,22 +90,27 @@ FolderCommands::FolderCommands(const AppContext& app, SettingsStore& store, Port
 void FolderCommands::OpenFolder(std::int16_t index, const OptionMarks& marks) {
   if (index < 0 || index >= kFolderCount) return;
   if (!tray_released_) ports_.tray.Modify(TrayImage::Busy);
+  const bool open = !marks.copy_path || marks.always_open;
+  // Only an absolute path naming an existing folder reaches the shell; the check runs off
+  // this thread, and a folder that does not answer in time counts as not found. Its
+  // question goes out as soon as the chosen entry's path is known, and is answered while
+  // the rest of the table is made.
+  std::u16string target;
+  std::unique_ptr<FileSystem::Question> question;
   // The table reads the clipboard before the copy step below can replace it.
-  const FolderPaths paths = BuildFolderPaths(index);
+  const FolderPaths paths = BuildFolderPaths(index, [&](const std::u16string& chosen) {
+    target = FolderToOpen(chosen, app_.separator);
+    if (open && IsAbsolutePath(target, app_.separator))
+      question = ports_.files.SendQuestion(target);
+  });
   const std::u16string& path = paths[static_cast<std::size_t>(index)];
-  bool open = true;
-  if (marks.copy_path) {
-    // The user's clipboard is replaced only by a path: an entry with no folder leaves it
-    // as it was.
-    if (IsPathToCopy(index, path)) ports_.clipboard.SetText(path);
-    open = marks.always_open;
-  }
+  // The user's clipboard is replaced only by a path: an entry with no folder leaves it as it
+  // was.
+  if (marks.copy_path && IsPathToCopy(index, path)) ports_.clipboard.SetText(path);
   if (open) {
-    // Only an absolute path naming an existing folder reaches the shell; the check runs off
-    // this thread, and a folder that does not answer in time counts as not found.
-    const std::u16string target = FolderToOpen(path, app_.separator);
     const FolderAnswer answer = IsAbsolutePath(target, app_.separator)
-                                    ? CheckFolder(ports_.files, ports_.pump, target)
+                                    ? CheckFolder(ports_.files, ports_.pump, target,
+                                                  kFolderCheckBudgetMs, std::move(question))
                                     : FolderAnswer::NotFolder;
     if (answer == FolderAnswer::Folder) {
       ports_.shell.Execute(marks.explorer ? ShellVerb::Explore : ShellVerb::Default, target);

@@ -2,6 +2,7 @@
 // The commands of the folder menu and the help entry.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "folders/folder_check.h"
@@ -31,7 +32,10 @@ class FolderCommands {
   // The paths of all entries for a click on entry `chosen`, in index order, afresh. The
   // clipboard is read only when its own entry is chosen: no other entry waits for a
   // clipboard owner; the clipboard entry stays empty otherwise.
-  FolderPaths BuildFolderPaths(std::int16_t chosen);
+  // `on_chosen` gets the chosen entry's path as soon as it is made, while the others are
+  // still being made.
+  FolderPaths BuildFolderPaths(
+      std::int16_t chosen, const std::function<void(const std::u16string&)>& on_chosen = nullptr);
   // The folder command for entry `index` of the folder menu.
   void OpenFolder(std::int16_t index, const OptionMarks& marks);
   // The shell-folder entry `index`: the Control Panel or the Recycle Bin; other indexes do

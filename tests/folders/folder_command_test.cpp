@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -374,6 +377,45 @@ TEST(FolderCheck, ManyChecksInARowEachGetTheirAnswer) {
     const std::u16string path = i % 2 == 0 ? u"C:\\Program" : u"C:\\Absent";
     const FolderAnswer want = i % 2 == 0 ? FolderAnswer::Folder : FolderAnswer::NotFolder;
     ASSERT_EQ(CheckFolder(files, pump, path), want) << "check " << i << " of 1000";
+  }
+}
+
+// A file system that answers elsewhere: its question's prompt answer is taken as it is,
+// with no worker thread, and a late one is awaited through its rest on the worker.
+class QuestionFileSystem : public FileSystem {
+ public:
+  struct Sent final : Question {
+    std::optional<bool> prompt;
+    std::optional<bool> Answer(std::uint32_t, std::function<bool()>& rest) override {
+      if (!prompt) rest = [] { return true; };
+      return prompt;
+    }
+  };
+  bool IsDirectory(const std::u16string&) override {
+    ++asked_directly;
+    return false;
+  }
+  std::unique_ptr<Question> SendQuestion(const std::u16string&) override {
+    auto sent = std::make_unique<Sent>();
+    sent->prompt = prompt;
+    return sent;
+  }
+  std::optional<bool> prompt;
+  int asked_directly = 0;
+};
+
+TEST(FolderCheck, AQuestionSentElsewhereIsAnsweredPromptlyOrThroughItsRest) {
+  struct Case {
+    std::optional<bool> prompt;
+    FolderAnswer want;
+  };
+  for (const Case& c : {Case{true, FolderAnswer::Folder}, Case{false, FolderAnswer::NotFolder},
+                        Case{std::nullopt, FolderAnswer::Folder}}) {
+    QuestionFileSystem files;
+    files.prompt = c.prompt;
+    RealTimePump pump;
+    EXPECT_EQ(CheckFolder(files, pump, u"/data"), c.want);
+    EXPECT_EQ(files.asked_directly, 0);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -91,14 +94,35 @@ void Retire(const Checker& checker) {
   }
 }
 
-// The checker's answer, or nothing when it has ended without one.
-std::optional<bool> Ask(const Checker& checker, const QByteArray& name) {
+// Sends the question; false when the checker has ended.
+bool Send(const Checker& checker, const QByteArray& name) {
   ssize_t sent = 0;
   do {
     sent =
         send(checker.socket, name.constData(), static_cast<std::size_t>(name.size()), MSG_NOSIGNAL);
   } while (sent < 0 && errno == EINTR);
-  if (sent != name.size()) return std::nullopt;
+  return sent == name.size();
+}
+
+// Whether the checker's answer is there to read within `wait_ms` (-1: however long it
+// takes); true also when it has ended, which the read then tells.
+bool AnswerWithin(const Checker& checker, int wait_ms) {
+  pollfd ready{checker.socket, POLLIN, 0};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (int left = wait_ms;;) {
+    const int got = poll(&ready, 1, left);
+    if (got > 0) return true;
+    if (got == 0 || errno != EINTR) return got != 0;
+    if (wait_ms >= 0) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) return false;
+      left = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+    }
+  }
+}
+
+// The checker's answer to the question sent, or nothing when it has ended without one.
+std::optional<bool> Answer(const Checker& checker) {
   char folder = 0;
   ssize_t got = 0;
   do {
@@ -106,6 +130,23 @@ std::optional<bool> Ask(const Checker& checker, const QByteArray& name) {
   } while (got < 0 && errno == EINTR);
   if (got != 1) return std::nullopt;
   return folder == 1;
+}
+
+// The checker's answer, or nothing when it has ended without one.
+std::optional<bool> Ask(const Checker& checker, const QByteArray& name) {
+  if (!Send(checker, name)) return std::nullopt;
+  return Answer(checker);
+}
+
+// The name the checker is asked about, or nothing for a path that names no folder anyway
+// (asked of no checker).
+std::optional<QByteArray> QuestionFor(const std::u16string& path) {
+  if (path.empty()) return std::nullopt;
+  QByteArray name = QFile::encodeName(ToQString(path));
+  if (name.contains('\0')) return std::nullopt;
+  // Longer than any path the system takes: no folder, and more than a checker reads.
+  if (name.size() >= PATH_MAX) return std::nullopt;
+  return name;
 }
 
 }  // namespace
@@ -144,18 +185,15 @@ QtFileSystem::QtFileSystem() : checkers_(std::make_shared<Checkers>()) {}
 QtFileSystem::~QtFileSystem() = default;
 
 bool QtFileSystem::IsDirectory(const std::u16string& path) {
-  if (path.empty()) return false;
-  const QByteArray name = QFile::encodeName(ToQString(path));
-  if (name.contains('\0')) return false;
-  // Longer than any path the system takes: no folder, and more than a checker reads.
-  if (name.size() >= PATH_MAX) return false;
+  const std::optional<QByteArray> name = QuestionFor(path);
+  if (!name) return false;
   // This question's own hold on the checkers: the program may drop its own while a
   // checker is stuck.
   const std::shared_ptr<Checkers> checkers = checkers_;
   // A waiting checker may have ended since its last answer (killed from outside): the
   // question then goes to a new one.
   if (const std::optional<Checker> waiting = checkers->Take()) {
-    if (const std::optional<bool> folder = Ask(*waiting, name)) {
+    if (const std::optional<bool> folder = Ask(*waiting, *name)) {
       checkers->Give(*waiting);
       return *folder;
     }
@@ -163,13 +201,87 @@ bool QtFileSystem::IsDirectory(const std::u16string& path) {
   }
   const std::optional<Checker> fresh = StartChecker();
   if (!fresh) return false;
-  const std::optional<bool> folder = Ask(*fresh, name);
+  const std::optional<bool> folder = Ask(*fresh, *name);
   if (!folder) {
     Retire(*fresh);
     return false;
   }
   checkers->Give(*fresh);
   return *folder;
+}
+
+// A question sent to a checker, whose answer is awaited on the socket.
+class QtFileSystem::CheckerQuestion final : public FileSystem::Question {
+ public:
+  // Sends `name` (nothing for a path that names no folder anyway) to a waiting checker, or
+  // to a new one when none waits or the waiting one has ended.
+  CheckerQuestion(std::shared_ptr<Checkers> checkers, std::optional<QByteArray> name)
+      : checkers_(std::move(checkers)), name_(std::move(name)) {
+    if (!name_) return;
+    asked_ = checkers_->Take();
+    if (asked_ && !Send(*asked_, *name_)) AskAnew();
+    if (!asked_) AskAnew();
+  }
+
+  // A question never awaited: its checker is not asked again. It is not waited for here
+  // (it may be stuck), so it stays a zombie until the program ends.
+  ~CheckerQuestion() override {
+    if (asked_) close(asked_->socket);
+  }
+
+  std::optional<bool> Answer(std::uint32_t wait_ms, std::function<bool()>& rest) override {
+    rest = nullptr;
+    const int wait = static_cast<int>(std::min<std::uint32_t>(wait_ms, INT_MAX));
+    while (asked_) {
+      if (!AnswerWithin(*asked_, wait)) {
+        // A share that does not answer holds the checker: the question stays with it, and
+        // the rest is its answer, awaited wherever the caller waits.
+        rest = [checkers = checkers_, held = *asked_] {
+          const std::optional<bool> folder = koropon::Answer(held);
+          if (!folder) {
+            Retire(held);
+            return false;
+          }
+          checkers->Give(held);
+          return *folder;
+        };
+        asked_.reset();
+        return std::nullopt;
+      }
+      if (const std::optional<bool> folder = koropon::Answer(*asked_)) {
+        checkers_->Give(*asked_);
+        asked_.reset();
+        return *folder;
+      }
+      // A kept checker that had ended (killed from outside) gives way to a new one.
+      AskAnew();
+    }
+    return false;
+  }
+
+ private:
+  // The question goes to a new checker, once: after a kept one that has ended, or when none
+  // waited. Nothing is asked when that fails too.
+  void AskAnew() {
+    if (asked_) Retire(*asked_);
+    asked_.reset();
+    if (tried_new_) return;
+    tried_new_ = true;
+    asked_ = StartChecker();
+    if (asked_ && !Send(*asked_, *name_)) {
+      Retire(*asked_);
+      asked_.reset();
+    }
+  }
+
+  std::shared_ptr<Checkers> checkers_;
+  std::optional<QByteArray> name_;
+  std::optional<Checker> asked_;  // the checker that has the question, until its answer
+  bool tried_new_ = false;
+};
+
+std::unique_ptr<FileSystem::Question> QtFileSystem::SendQuestion(const std::u16string& path) {
+  return std::make_unique<CheckerQuestion>(checkers_, QuestionFor(path));
 }
 
 }  // namespace koropon

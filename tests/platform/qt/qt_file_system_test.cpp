@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,6 +78,14 @@ class QtFileSystemChecker : public ::testing::Test {
     return folder && !file;
   }
 
+  // One checker is left, another than `gone`, and no zombie.
+  static void ExpectOneNewChecker(const Child& gone) {
+    const std::vector<Child> after = Checkers();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NE(after[0].pid, gone.pid);
+    EXPECT_NE(after[0].state, 'Z');
+  }
+
   QTemporaryDir dir_;
 };
 
@@ -98,10 +109,7 @@ TEST_F(QtFileSystemChecker, AGoneCheckerIsReplacedAndReaped) {
   // The next question is answered right all the same, by a new checker, and the old one
   // is no zombie.
   ASSERT_TRUE(AskRound(files, 1));
-  const std::vector<Child> after = Checkers();
-  ASSERT_EQ(after.size(), 1u);
-  EXPECT_NE(after[0].pid, first[0].pid);
-  EXPECT_NE(after[0].state, 'Z');
+  ExpectOneNewChecker(first[0]);
 }
 
 TEST_F(QtFileSystemChecker, QuestionsAtOnceFromSeveralThreads) {
@@ -138,4 +146,64 @@ TEST_F(QtFileSystemChecker, NoCheckerBeforeTheFirstQuestion) {
 }
 
 }  // namespace
+// A question sent ahead is answered by the same kept checker as IsDirectory's; one that a
+// checker killed since its last answer never got goes to a new one.
+TEST_F(QtFileSystemChecker, ASentQuestionIsAnsweredByTheKeptChecker) {
+  QtFileSystem files;
+  ASSERT_TRUE(AskRound(files, 0));
+  const std::vector<Child> first = Checkers();
+  ASSERT_EQ(first.size(), 1u);
+  struct Case {
+    const char* name;
+    bool folder;
+  };
+  for (const Case& c : {Case{"フォルダ", true}, Case{"file.txt", false}, Case{"nothing", false}}) {
+    std::unique_ptr<FileSystem::Question> question = files.SendQuestion(Path(c.name));
+    ASSERT_NE(question, nullptr);
+    std::function<bool()> rest;
+    EXPECT_EQ(question->Answer(5000, rest), std::optional<bool>(c.folder)) << c.name;
+    EXPECT_FALSE(rest) << c.name;
+  }
+  ASSERT_EQ(Checkers().size(), 1u);
+  EXPECT_EQ(Checkers()[0].pid, first[0].pid);
+
+  ASSERT_EQ(kill(first[0].pid, SIGKILL), 0);
+  std::unique_ptr<FileSystem::Question> question = files.SendQuestion(Path("フォルダ"));
+  std::function<bool()> rest;
+  EXPECT_EQ(question->Answer(5000, rest), std::optional<bool>(true));
+  ExpectOneNewChecker(first[0]);
+}
+
+// A checker that does not answer in time (held here with SIGSTOP, as a share that does not
+// answer holds it in the kernel) keeps the question: its rest gives the answer once it
+// comes, and the checker is kept for the next question.
+TEST_F(QtFileSystemChecker, ALateAnswerIsLeftToTheRest) {
+  QtFileSystem files;
+  ASSERT_TRUE(AskRound(files, 0));
+  const std::vector<Child> first = Checkers();
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(kill(first[0].pid, SIGSTOP), 0);
+  std::unique_ptr<FileSystem::Question> question = files.SendQuestion(Path("フォルダ"));
+  std::function<bool()> rest;
+  EXPECT_EQ(question->Answer(20, rest), std::nullopt);
+  ASSERT_TRUE(rest);
+  question.reset();  // the rest holds the question on its own
+  ASSERT_EQ(kill(first[0].pid, SIGCONT), 0);
+  EXPECT_TRUE(rest());
+  ASSERT_TRUE(AskRound(files, 1));
+  const std::vector<Child> after = Checkers();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].pid, first[0].pid);
+}
+
+// Paths that name no folder anyway are answered without a checker.
+TEST_F(QtFileSystemChecker, AQuestionNoCheckerNeedsStartsNone) {
+  QtFileSystem files;
+  for (const std::u16string& path : {std::u16string(), std::u16string(5000, u'a')}) {
+    std::function<bool()> rest;
+    EXPECT_EQ(files.SendQuestion(path)->Answer(5000, rest), std::optional<bool>(false));
+  }
+  EXPECT_TRUE(Checkers().empty());
+}
+
 }  // namespace koropon
