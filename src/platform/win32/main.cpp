@@ -76,7 +76,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   const AppContext app = MakeAppContext();
   const std::u16string settings_name = app.title + u".ini";
-  const std::u16string app_data = ShellFolderPath(nullptr, CSIDL_APPDATA);
+  const std::u16string app_data = UserAppDataPath();
   Win32Profile profile(
       app.settings_dir + u"\\" + settings_name,
       app_data.empty() ? std::u16string() : app_data + u"\\koropon-navi\\" + settings_name);

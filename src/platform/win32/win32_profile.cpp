@@ -112,6 +112,17 @@ void RemoveLeftoverCopies(const std::u16string& target, const std::u16string& us
   }
 }
 
+// A rename over `target` refused with `error` because a handle another program holds keeps
+// the file from being replaced: the file is still there, neither read-only nor a folder, and
+// the refusal is the one an open handle gives (Wine refuses the rename while any handle
+// holds the file; Windows while one does not share deleting).
+bool HeldByAnother(const std::u16string& target, DWORD error) {
+  if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
+  const DWORD attributes = GetFileAttributesW(Wide(target));
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
 bool SameStamp(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b) {
   return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
          CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0 &&
@@ -186,8 +197,8 @@ bool Win32Profile::WriteString(const std::u16string& section, const std::u16stri
       return WriteOnce(section, key, value, file, user_copy_) == Outcome::Written;
     }
     if (outcome != Outcome::Changed && outcome != Outcome::Busy) return false;
-    // Another program saved the file meanwhile, or is saving it: the change is made again
-    // on its text.
+    // Another program saved the file meanwhile, or is saving it, or holds it open against
+    // the rename: the change is made again on its text.
     Sleep(kBusyRetryMs);
   }
   gave_up_ = true;  // it kept changing, or stayed held
@@ -241,15 +252,23 @@ Win32Profile::Outcome Win32Profile::WriteOnce(const std::u16string& section,
   // rename cannot replace a file that any handle holds open (Wine refuses it, and so does
   // Windows without POSIX renames). An editor's whole save that falls between this last look
   // and the rename is still replaced: no call renames on the condition that the file is what
-  // was read. An editor that holds the file open at the rename makes it fail instead.
+  // was read. An editor that holds the file open at the rename makes it wait and start
+  // again.
   guard.Release();
   const std::optional<FileBytes> now = written ? ReadWholeFile(source) : std::nullopt;
   const bool changed =
       written && (!now || now->bytes != original->bytes || now->exists != original->exists);
-  written = written && !changed && ReplaceWith(target, copy);
+  bool refused_by_holder = false;
+  if (written && !changed) {
+    written = ReplaceWith(target, copy);
+    refused_by_holder = !written && HeldByAnother(target, GetLastError());
+  }
   if (!written) DeleteFileW(Wide(copy));
   if (written) RemoveLeftoverCopies(target, copy);
   if (changed) return Outcome::Changed;
+  // Another program has the file open at this moment (an editor reading it): the write
+  // waits its turn and starts again from the read, so whatever it saves meanwhile stays.
+  if (refused_by_holder) return Outcome::Busy;
   return written ? Outcome::Written : Outcome::Failed;
 }
 

@@ -32,7 +32,8 @@ class Win32Profile : public Profile {
   // always whole: its old state or its new one. A value holding CR or LF is refused: it
   // would add lines to the file. Another program's save made meanwhile is never lost: the
   // file is held against saves in place while the write runs, and a write whose file was
-  // replaced since its read is made again on the new text.
+  // replaced since its read, or whose rename another program's open handle refuses, is
+  // made again on the file's text as it is then.
   bool WriteString(const std::u16string& section, const std::u16string& key,
                    const std::u16string& value, const std::u16string& file) override;
   bool GaveUp() const override { return gave_up_; }

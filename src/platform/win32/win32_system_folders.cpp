@@ -69,6 +69,14 @@ std::u16string ShellFolderPath(HWND owner, int csidl) {
   return FromWide(buffer.c_str());
 }
 
+std::u16string UserAppDataPath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_DONT_VERIFY, nullptr,
+                              SHGFP_TYPE_CURRENT, buffer.data())))
+    return {};
+  return FromWide(buffer.c_str());
+}
+
 std::u16string Win32SystemFolders::SpecialFolder(KnownFolder folder) {
   return ShellFolderPath(owner_, ShellNumber(folder));
 }

@@ -12,6 +12,10 @@ namespace koropon {
 // (the Control Panel) or a number the shell does not know.
 std::u16string ShellFolderPath(HWND owner, int csidl);
 
+// The user's application-data folder (%APPDATA%), named without checking that it is there
+// and without the shell's item lists, which load COM: it is asked for at every start.
+std::u16string UserAppDataPath();
+
 class Win32SystemFolders : public SystemFolders {
  public:
   // `owner` is the window for any message the shell shows while it resolves a folder.

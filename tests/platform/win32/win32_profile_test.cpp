@@ -1,6 +1,7 @@
 // The Windows settings adapter on real files: a write that fails at any step leaves the file
 // as it was, copies left by killed writes never block a write and go away with the next one,
-// a save by another program during a write is kept, a folder that cannot be written sends the
+// a save by another program during a write is kept, a rename that a reader's handle refuses
+// is made again once it closes, a folder that cannot be written sends the
 // file to the user's folder, and a write killed at any moment leaves the file whole, byte for
 // byte one of its states.
 #include "platform/win32/win32_profile.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "platform/win32/win32_text.h"
 #include "text/utf.h"
@@ -43,6 +45,12 @@ TEST(Win32ProfileFailures, LeaveTheFileAndItsValue) {
        [](const std::u16string& file) {
          return CreateFileW(Wide(file), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
+       },
+       true},
+      {"held open by a reader that does not share deleting, beyond the write's patience",
+       [](const std::u16string& file) {
+         return CreateFileW(Wide(file), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
        },
        true},
   };
@@ -146,6 +154,39 @@ TEST(Win32ProfileOthers, ASaveInPlaceWaitsForTheWriteAndASaveDuringItIsKept) {
   ASSERT_TRUE(profile.WriteString(u"data", u"count", u"4", file));
   EXPECT_EQ(profile.ReadString(u"folder", u"custom1", file), u"E:\\Saved");
   EXPECT_EQ(profile.ReadString(u"data", u"count", file), u"4");
+}
+
+TEST(Win32ProfileOthers, ARenameRefusedByAReadersHandleIsMadeAgainOnceItCloses) {
+  ScratchFolder folder(u"koropon-profile-reader");
+  const std::u16string file = folder.Path() + u"\\ころぽんナビ.ini";
+  ASSERT_TRUE(WriteBytes(file, kOldFile));
+  // An editor reading the file, sharing reading and writing but not deleting: the file can
+  // be read and copied, but not replaced while the handle is open.
+  const HANDLE reader = CreateFileW(Wide(file), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  const HANDLE names =
+      FindFirstChangeNotificationW(Wide(folder.Path()), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+  ASSERT_NE(names, INVALID_HANDLE_VALUE);
+  Win32Profile profile;
+  bool written = false;
+  std::thread writer([&] { written = profile.WriteString(u"data", u"count", u"4", file); });
+  // The write's copy appears, then goes again or the next one appears: a rename was refused.
+  constexpr DWORD kBudgetMs = 10000;
+  for (int change = 1; change <= 2; ++change) {
+    EXPECT_EQ(WaitForSingleObject(names, kBudgetMs), WAIT_OBJECT_0)
+        << "awaited name change " << change << " of the write's copy; none in " << kBudgetMs
+        << " ms";
+    FindNextChangeNotification(names);
+  }
+  CloseHandle(reader);
+  writer.join();
+  FindCloseChangeNotification(names);
+  EXPECT_TRUE(written);
+  EXPECT_FALSE(profile.GaveUp());
+  EXPECT_EQ(profile.ReadString(u"data", u"count", file), u"4");
+  EXPECT_EQ(profile.ReadString(u"folder", u"custom1", file), u"C:\\Work");
+  EXPECT_EQ(GetFileAttributesW(Wide(file + kCopySuffix)), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(Win32ProfileOthers, AFolderThatCannotBeWrittenSendsTheFileToTheUsersFolder) {

@@ -49,6 +49,13 @@ TEST(SystemFolders, TempFolderEndsWithABackslashAndTheOthersAsReported) {
   EXPECT_EQ(folders.WindowsFolder(), FromWide(windows));
 }
 
+// The settings' fallback folder is looked up without the shell's item lists: the same path.
+TEST(SystemFolders, UserAppDataIsTheShellsApplicationDataFolder) {
+  const std::u16string app_data = UserAppDataPath();
+  EXPECT_FALSE(app_data.empty());
+  EXPECT_EQ(app_data, ShellFolderPath(nullptr, CSIDL_APPDATA));
+}
+
 TEST(SystemFolders, FoldersWithoutAFileSystemPathAreEmpty) {
   struct Row {
     const char* row;
