@@ -223,10 +223,17 @@ class E2ECase(unittest.TestCase):
         So the icon counts as back once it has left the busy image and is nearer to the
         normal image than to the busy one (a panel that redraws the edge of a busy icon
         changes it too, and leaves it busy)."""
-        harness.wait_for(
-            lambda: self.display.changed_pixels(normal, self.icon_shot("changing")) > ICON_CHANGE,
-            timeout=BUSY_TIMEOUT, step=0.05, what="the busy image")
+        def busy_seen():
+            shot = self.icon_shot("changing")
+            if self.display.changed_pixels(normal, shot) <= ICON_CHANGE:
+                return None
+            return shutil.copy(shot, self.scratch("icon-busy-seen.png"))
+        seen = harness.wait_for(busy_seen, timeout=BUSY_TIMEOUT, step=0.05, what="the busy image")
         busy = self.icon_shot("busy", settled=True)
+        if harness.changed_pixels(normal, busy) < harness.changed_pixels(seen, busy):
+            # On a busy machine the pause can end while the icon is looked at until it stands
+            # still: what stood still is the normal image back, and the cycle is over.
+            return Path(seen), busy
         counts = []
 
         def back():

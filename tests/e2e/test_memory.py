@@ -92,9 +92,15 @@ class MemoryTest(E2ECase):
                 self.display.run("xdotool", "key", "Escape")
                 harness.wait_for(lambda: not (menu & self.visible()), step=0.02,
                                  what="the folder menu to close on Escape")
-        harness.wait_for(lambda: differing(self.icon_pixels(), self.normal) > ICON_CHANGE,
-                         step=0.02, what="the busy image")
+        def busy_seen():
+            now = self.icon_pixels()
+            return now if differing(now, self.normal) > ICON_CHANGE else None
+        seen = harness.wait_for(busy_seen, step=0.02, what="the busy image")
         busy = self.settled_pixels()
+        if differing(busy, self.normal) < differing(busy, seen):
+            # The pause ended while the icon was looked at until it stood still: what stood
+            # still is the normal image back.
+            return
         # Wine's tray draws an icon given again a little differently at its edges: back is
         # nearer to the normal image than to the busy one.
         harness.wait_for(lambda: differing(self.icon_pixels(), self.normal)

@@ -181,10 +181,14 @@ class OnDemandTest(E2ECase):
     def ten_requests(self, program, flag):
         """Ten starts with `flag` at once; each one's output goes to a file of its own."""
         procs = []
+        env = dict(program.env)
+        if BUILD.wine:
+            # Wine's own errors too, so that a start Wine ends says why in its output.
+            env["WINEDEBUG"] = env.get("WINEDEBUG", "-all") + ",err+all,warn+seh,warn+process"
         for i in range(10):
             with open(program.dir / f"request-{i}.log", "wb") as out:
                 procs.append(subprocess.Popen(harness.Program.command(program) + [flag],
-                                              env=program.env, cwd=program.dir, stdout=out,
+                                              env=env, cwd=program.dir, stdout=out,
                                               stderr=subprocess.STDOUT))
         self.addCleanup(lambda: [harness.end_process(p) for p in procs])
         return procs

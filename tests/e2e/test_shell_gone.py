@@ -41,9 +41,10 @@ class ShellGoneTest(E2ECase):
         """Starts the program once more with `args`; returns its exit status and what it
         and Wine said."""
         began = time.monotonic()
+        # Wine's own errors too, so that a start Wine ends says why.
+        env = dict(program.env, WINEDEBUG=program.env.get("WINEDEBUG", "-all") + ",err+all")
         done = subprocess.run([str(harness.ROOT / "scripts" / "wine-run"), str(program.exe),
-                               *args], env=program.env, capture_output=True,
-                              timeout=ANSWER_BUDGET)
+                               *args], env=env, capture_output=True, timeout=ANSWER_BUDGET)
         said = (done.stdout + done.stderr).decode("utf-8", "replace")
         return done.returncode, f"after {time.monotonic() - began:.1f} s: {said[-3000:]}"
 
