@@ -36,11 +36,11 @@ struct FolderWork::Parts {
     }
     Profile& profile = carried ? static_cast<Profile&>(*carried) : file_profile;
     store.emplace(profile, SettingsFile{context.settings_dir, context.title, context.separator});
-    commands.emplace(context, *store,
-                     Ports{{profile, unused.tray, unused.menus, clipboard, unused.shell, folders,
-                            unused.files, unused.pump, unused.picker, unused.message_box,
-                            unused.instance, unused.lifetime},
-                           unused.about});
+    commands.emplace(
+        context, *store,
+        Ports{{profile, unused.tray, unused.menus, clipboard, unused.shell, folders, unused.files,
+               unused.pump, unused.picker, unused.message_box, unused.instance, unused.lifetime},
+              unused.about});
   }
 
   AppContext context;
