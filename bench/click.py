@@ -26,8 +26,16 @@ it changes its icon's image just before the open and back a second later, as the
 folder command does, so that its row shows the program against a reference that does that
 much of the same work (the folder table and the folder check it still does not).
 
-Usage: bench/click.py <koropon-navi> <baseline_tray> <paint_watch> <opener_stamp> [runs]
-Goal: each median at most 1.05x.
+A fourth is the reference that does all the work the program's folder command must do
+before the open (`baseline_tray_work <form> work`, built with the program's own Linux
+libraries): the program's busy image, then the program's whole folder table (every entry's
+lookup, the four custom folders read from the same settings file), and the open of the path
+the table gives, the icon's normal image back a second later. Its row is the program's own
+overhead: what the program does beyond that (its command dispatch, its folder check).
+
+Usage: bench/click.py <koropon-navi> <baseline_tray> <baseline_tray_work> <paint_watch>
+                      <opener_stamp> [runs]
+Goal: each median against the stock reference at most 1.05x.
 """
 import contextlib
 import shutil
@@ -211,7 +219,7 @@ class Rig:
         if self.program:
             # The command's pause, until the icon shows its normal image again.
             self.icon_watch.wait_cycle()
-        elif "busy" in self.args:
+        elif "busy" in self.args or "work" in self.args:
             # The reference's own second of the other image.
             time.sleep(BUSY_SECONDS)
         return self.opener_starts()[seen] - pressed
@@ -222,7 +230,7 @@ def paired_runs(runs, ours, theirs):
     return feel.paired(a, b)
 
 
-def run(program, baseline, paint_watch, opener, runs=20):
+def run(program, baseline, baseline_work, paint_watch, opener, runs=20):
     out = {}
     for host_class, mode, name in ((hosts.TrayerHost, "stock", "trayer"),
                                    (hosts.GtkSniTrayHost, "exported", "gtk-sni-tray")):
@@ -232,12 +240,16 @@ def run(program, baseline, paint_watch, opener, runs=20):
             theirs = Rig(stack, host_class, "baseline", baseline, opener, paint_watch, [mode])
             busy = Rig(stack, host_class, "baseline-busy", baseline, opener, paint_watch,
                        [mode, "busy"])
+            work = Rig(stack, host_class, "baseline-work", baseline_work, opener, paint_watch,
+                       [mode, "work"])
             out[f"menu_{name}"] = paired_runs(runs, ours.press_to_menu, theirs.press_to_menu)
             out[f"open_{name}"] = paired_runs(runs, ours.choice_to_opener,
                                               theirs.choice_to_opener)
             out[f"open_busy_{name}"] = paired_runs(runs, ours.choice_to_opener,
                                                    busy.choice_to_opener)
-            for rig in (ours, theirs, busy):
+            out[f"open_work_{name}"] = paired_runs(runs, ours.choice_to_opener,
+                                                   work.choice_to_opener)
+            for rig in (ours, theirs, busy, work):
                 targets = {line.split()[-1] for line in rig.starts_log.read_text().splitlines()}
                 if targets != {"file:///"}:
                     raise RuntimeError(f"the opener was given {sorted(targets)}, not file:///")
@@ -245,14 +257,16 @@ def run(program, baseline, paint_watch, opener, runs=20):
 
 
 def main():
-    program, baseline, watch, opener = (Path(a).resolve() for a in sys.argv[1:5])
-    runs = int(sys.argv[5]) if len(sys.argv) > 5 else 20
-    r = run(program, baseline, watch, opener, runs)
+    program, baseline, baseline_work, watch, opener = (Path(a).resolve() for a in sys.argv[1:6])
+    runs = int(sys.argv[6]) if len(sys.argv) > 6 else 20
+    r = run(program, baseline, baseline_work, watch, opener, runs)
     for name in ("trayer", "gtk-sni-tray"):
         print(feel.show(f"{name} press -> menu", r[f"menu_{name}"], "ms", 1000))
         print(feel.show(f"{name} choice -> opener", r[f"open_{name}"], "ms", 1000))
         print(feel.show(f"{name} choice -> opener, reference with the busy image",
                         r[f"open_busy_{name}"], "ms", 1000))
+        print(feel.show(f"{name} choice -> opener, reference with the same required work",
+                        r[f"open_work_{name}"], "ms", 1000))
 
 
 if __name__ == "__main__":

@@ -145,8 +145,8 @@ def feel_rows(build, runs, results):
 
 def click_rows(build, runs, results):
     bench = build / "bench"
-    r = click.run(qt_exe(build), bench / "baseline_tray", bench / "paint_watch",
-                  bench / "opener_stamp", runs)
+    r = click.run(qt_exe(build), bench / "baseline_tray", bench / "baseline_tray_work",
+                  bench / "paint_watch", bench / "opener_stamp", runs)
     results["click"] = r
     rows = []
     for name, form in (("trayer", "trayer (XEmbed, the program's own QMenu)"),
@@ -161,7 +161,12 @@ def click_rows(build, runs, results):
                             "reference that also shows a busy image",
                             r[f"open_busy_{name}"], "ms",
                             "stock Qt tray, same opener, icon changed", None, 1000,
-                            digits=2)]
+                            digits=2),
+                 paired_row(f"Folder chosen (Return) → opener started, {form}, against a "
+                            "reference that does the same required work",
+                            r[f"open_work_{name}"], "ms",
+                            "Qt tray with the program's busy image and folder table", None,
+                            1000, digits=2)]
     return rows
 
 
@@ -323,9 +328,11 @@ CONDITIONS = (
     "notes when the X server took it) to the menu painted, and from the Return that "
     "chooses Windowsフォルダ to the start of a stand-in opener on PATH "
     "(bench/opener_stamp), on trayer and on gtk-sni-tray, against the stock Qt tray "
-    "(bench/baseline_tray with the same menu as its context menu). The memory rows give a "
-    "folder command through the menu after another and read the resident set (VmRSS) "
-    "after each.")
+    "(bench/baseline_tray with the same menu as its context menu); the choice rows also "
+    "against that tray changing its icon around the open, and against the tray that does "
+    "the program's own busy image and folder table before it (bench/baseline_tray_work). "
+    "The memory rows give a folder command through the menu after another and read the "
+    "resident set (VmRSS) after each.")
 
 
 def markdown_row(row):

@@ -11,6 +11,11 @@
 // In either form, choosing Windowsフォルダ opens / with Qt's default open, as the program's
 // folder command does; a second argument `busy` also changes the icon's image for a second
 // around the open, as the program's busy image does.
+//
+// Built as baseline_tray_work, with the program's own libraries, a second argument `work`
+// does before the open what the program's folder command must: its busy image, then its
+// whole folder table (folder_work.h), and opens the path the table gives; the icon shows
+// the program's normal image.
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -20,22 +25,34 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/qt/qt_menu_host.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tray_shell.h"
 #include "tray/menus.h"
+#ifdef KOROPON_FOLDER_WORK
+#include "baseline_tray/folder_work.h"
+#endif
 
 namespace {
 
 // With `busy`, the icon shows another image from just before the open until a second
-// later, as the program's folder command does.
-void OpenOnChoice(const koropon::Menu& model, QMenu& menu, QSystemTrayIcon& tray, bool busy) {
-  QObject::connect(&menu, &QMenu::triggered, [&model, &tray, busy](QAction* action) {
+// later, as the program's folder command does. With `work`, that work gives the path to open.
+using Work = std::function<QString()>;
+void OpenOnChoice(const koropon::Menu& model, QMenu& menu, QSystemTrayIcon& tray, bool busy,
+                  const Work& work) {
+  QObject::connect(&menu, &QMenu::triggered, [&model, &tray, busy, work](QAction* action) {
     const std::optional<koropon::MenuChoice> choice = koropon::ChoiceForAction(model, action);
     if (!choice || choice->name != koropon::kEntryFolder || choice->index != 0) return;
+    if (work) {
+      QDesktopServices::openUrl(QUrl::fromLocalFile(work()));
+      return;
+    }
     if (busy) {
       const QIcon normal = tray.icon();
       QPixmap other(32, 32);
@@ -54,9 +71,29 @@ int main(int argc, char** argv) {
   const bool stock = argc > 1 && std::strcmp(argv[1], "stock") == 0;
   const bool exported = argc > 1 && std::strcmp(argv[1], "exported") == 0;
   const bool busy = argc > 2 && std::strcmp(argv[2], "busy") == 0;
+  const bool with_work = argc > 2 && std::strcmp(argv[2], "work") == 0;
   QPixmap pixmap(32, 32);
   pixmap.fill(Qt::yellow);
   QSystemTrayIcon tray{QIcon(pixmap)};
+  Work work;
+#ifdef KOROPON_FOLDER_WORK
+  std::optional<koropon::FolderWork> folder_work;
+  if (with_work) {
+    folder_work.emplace(tray, exported);
+    tray.setIcon(folder_work->NormalImage());
+    work = [&folder_work, &tray] {
+      const QString path = folder_work->Begin(0);
+      // The command's pause, then its last step.
+      QTimer::singleShot(1000, &tray, [&folder_work] { folder_work->End(); });
+      return path;
+    };
+  }
+#else
+  if (with_work) {
+    std::fputs("baseline_tray: `work` is baseline_tray_work's\n", stderr);
+    return 2;
+  }
+#endif
   tray.setToolTip(QStringLiteral("baseline"));
   koropon::QtMenuHost menus;
   const koropon::Menu folder_menu = koropon::MakeFolderMenu();
@@ -66,7 +103,7 @@ int main(int argc, char** argv) {
   if (stock || exported) {
     context = std::make_unique<QMenu>();
     koropon::BuildQMenu(folder_menu, *context);
-    OpenOnChoice(folder_menu, *context, tray, busy);
+    OpenOnChoice(folder_menu, *context, tray, busy, work);
     if (exported) {
       settings_menu = koropon::MakeSettingsMenu();
       settings = std::make_unique<QMenu>();
