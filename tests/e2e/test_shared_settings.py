@@ -63,6 +63,9 @@ class SharedSettingsTest(E2ECase):
                 if BUILD.wine:
                     program.env["WINEDEBUG"] = program.env.get("WINEDEBUG", "-all") + ",warn+seh"
                 program.start()
+                # The launch is counted before the editor starts: an editor's save made on a
+                # text read before the count landed would put 41 back, as a real editor does.
+                self.await_launch_count(program, "42")
                 self.display.park_pointer()
                 quiet = self.settle("quiet")
                 stop, report = program.dir / "stop-editor", program.dir / "editor.json"
