@@ -132,12 +132,6 @@ std::optional<bool> Answer(const Checker& checker) {
   return folder == 1;
 }
 
-// The checker's answer, or nothing when it has ended without one.
-std::optional<bool> Ask(const Checker& checker, const QByteArray& name) {
-  if (!Send(checker, name)) return std::nullopt;
-  return Answer(checker);
-}
-
 // The name the checker is asked about, or nothing for a path that names no folder anyway
 // (asked of no checker).
 std::optional<QByteArray> QuestionFor(const std::u16string& path) {
@@ -183,32 +177,6 @@ struct QtFileSystem::Checkers {
 QtFileSystem::QtFileSystem() : checkers_(std::make_shared<Checkers>()) {}
 
 QtFileSystem::~QtFileSystem() = default;
-
-bool QtFileSystem::IsDirectory(const std::u16string& path) {
-  const std::optional<QByteArray> name = QuestionFor(path);
-  if (!name) return false;
-  // This question's own hold on the checkers: the program may drop its own while a
-  // checker is stuck.
-  const std::shared_ptr<Checkers> checkers = checkers_;
-  // A waiting checker may have ended since its last answer (killed from outside): the
-  // question then goes to a new one.
-  if (const std::optional<Checker> waiting = checkers->Take()) {
-    if (const std::optional<bool> folder = Ask(*waiting, *name)) {
-      checkers->Give(*waiting);
-      return *folder;
-    }
-    Retire(*waiting);
-  }
-  const std::optional<Checker> fresh = StartChecker();
-  if (!fresh) return false;
-  const std::optional<bool> folder = Ask(*fresh, *name);
-  if (!folder) {
-    Retire(*fresh);
-    return false;
-  }
-  checkers->Give(*fresh);
-  return *folder;
-}
 
 // A question sent to a checker, whose answer is awaited on the socket.
 class QtFileSystem::CheckerQuestion final : public FileSystem::Question {
@@ -282,6 +250,13 @@ class QtFileSystem::CheckerQuestion final : public FileSystem::Question {
 
 std::unique_ptr<FileSystem::Question> QtFileSystem::SendQuestion(const std::u16string& path) {
   return std::make_unique<CheckerQuestion>(checkers_, QuestionFor(path));
+}
+
+// The same question, awaited here for as long as it takes. The question holds the checkers:
+// the program may drop its own while a checker is stuck.
+bool QtFileSystem::IsDirectory(const std::u16string& path) {
+  std::function<bool()> rest;
+  return SendQuestion(path)->Answer(UINT32_MAX, rest).value_or(false);
 }
 
 }  // namespace koropon
