@@ -283,7 +283,7 @@ bool FileProfile::WriteString(const std::u16string& section, const std::u16strin
       // within the budget. Until then the write tries again, and the file keeps its text.
       temps_.Discard(*temp);
     } else {
-      const Placed placed = Place(attempt, *temp, *target);
+      const Placed placed = Place(attempt, *temp, *target, *updated);
       if (placed == Placed::Failed) return Finish(attempt, *target, false);
       if (placed == Placed::Done) {
         const bool ok = Finish(attempt, *target, true);
@@ -320,7 +320,8 @@ bool FileProfile::WaitUnchanged(const std::string& target, const Disk::FileConte
   }
 }
 
-FileProfile::Placed FileProfile::Place(Attempt& attempt, Temp& temp, const std::string& target) {
+FileProfile::Placed FileProfile::Place(Attempt& attempt, Temp& temp, const std::string& target,
+                                       const std::string& content) {
   // The name is still this writer's file (a writer that took it for a leftover in the
   // instant before the lock would have made its own).
   if (!SameFile(disk_.Facts(temp.path), disk_.FactsOf(temp.file))) {
@@ -366,9 +367,11 @@ FileProfile::Placed FileProfile::Place(Attempt& attempt, Temp& temp, const std::
   // Another program saved between the look and the exchange: its save goes straight back,
   // and the change is made again on it.
   if (disk_.Exchange(temp.path, target) == Disk::Swap::Done &&
-      !SameFile(disk_.Facts(temp.path), disk_.FactsOf(temp.file))) {
-    // Yet another save came in that instant: the newest goes in place, the one before it
-    // stays behind as a leftover.
+      (!SameFile(disk_.Facts(temp.path), disk_.FactsOf(temp.file)) ||
+       disk_.ReadForUpdate(temp.path).bytes != content)) {
+    // Yet another save came in while this writer's text stood at the name: a file renamed
+    // over it, or a save in place into this writer's own file, made on its text. The newest
+    // goes in place, the one before it stays behind as a leftover.
     disk_.Exchange(temp.path, target);
   }
   temps_.Discard(temp);

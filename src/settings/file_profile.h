@@ -106,7 +106,7 @@ class FileProfile : public Profile {
   enum class Placed { Done, Changed, Failed };
   // Puts the temporary file in the settings file's place if what stands there is still
   // what the attempt expects.
-  Placed Place(Attempt& attempt, Temp& temp, const std::string& target);
+  Placed Place(Attempt& attempt, Temp& temp, const std::string& target, const std::string& content);
   bool Finish(Attempt& attempt, const std::string& target, bool placed);
 
   Disk& disk_;

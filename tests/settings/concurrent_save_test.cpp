@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -29,6 +30,7 @@ using testing::WriteBytes;
 
 constexpr int kSaves = 1000;
 constexpr long kMostPauseUs = 2000;
+constexpr auto kLookAgainFor = std::chrono::seconds(1);
 constexpr char kLastSection[] = "[他199]";
 
 std::string StartingFile() {
@@ -39,9 +41,15 @@ std::string StartingFile() {
 }
 
 struct EditorResult {
-  int lost = 0;   // saves of its own it found replaced by an older text
-  int wiped = 0;  // reads that found the file without most of its text
+  int lost = 0;      // saves of its own replaced by an older text for good
+  int glimpses = 0;  // reads that found an older text for a moment, the save back after it
+  int wiped = 0;     // reads that found the file without most of its text
 };
+
+bool Holds(const ProfileEngine& engine, const std::string& text, int save) {
+  const std::optional<std::string> last = engine.Find(text, "エディタ", "保存");
+  return last && *last == std::to_string(save);
+}
 
 // The editor: reads the file, checks that its last save is still there, saves the next.
 [[noreturn]] void Edit(const fs::path& file, bool in_place, int report) {
@@ -53,10 +61,19 @@ struct EditorResult {
     // toggles get their turns.
     const timespec pause{0, static_cast<long>(random() % kMostPauseUs) * 1000};
     nanosleep(&pause, nullptr);
-    const std::string text = ReadBytes(file);
+    std::string text = ReadBytes(file);
     if (text.find(kLastSection) == std::string::npos) ++result.wiped;
-    const std::optional<std::string> last = engine.Find(text, "エディタ", "保存");
-    if (save > 1 && (!last || *last != std::to_string(save - 1))) ++result.lost;
+    if (save > 1 && !Holds(engine, text, save - 1)) {
+      // A write that finds this save beside it after its exchange puts it straight back: a
+      // read in that instant sees the write's older text. Looked at again for a while before
+      // the save counts as lost.
+      const auto until = std::chrono::steady_clock::now() + kLookAgainFor;
+      while (!Holds(engine, text, save - 1) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        text = ReadBytes(file);
+      }
+      Holds(engine, text, save - 1) ? ++result.glimpses : ++result.lost;
+    }
     const std::string saved = engine.Set(text, "エディタ", "保存", std::to_string(save)).value();
     if (in_place) {
       const int fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -105,10 +122,16 @@ TEST(ConcurrentSave, AnEditorSavingInATightLoopLosesNothing) {
     EditorResult result;
     ASSERT_EQ(read(report[0], &result, sizeof result), static_cast<ssize_t>(sizeof result));
     close(report[0]);
-    std::printf("%s: toggles stored %d, refused %d; editor saves lost %d, wipes %d\n",
-                in_place ? "in place" : "by rename", stored, refused, result.lost, result.wiped);
+    std::printf(
+        "%s: toggles stored %d, refused %d; editor saves lost %d, seen older %d, "
+        "wipes %d\n",
+        in_place ? "in place" : "by rename", stored, refused, result.lost, result.glimpses,
+        result.wiped);
     EXPECT_EQ(result.wiped, 0);
-    EXPECT_LE(result.lost, kSaves / 1000);
+    EXPECT_EQ(result.lost, 0);
+    // An older text seen for a moment loses nothing, yet an editor that reloads the file in
+    // that moment shows it: rare even on a busy machine.
+    EXPECT_LE(result.glimpses, kSaves / 100);
     EXPECT_GT(stored + refused, 0) << "no toggle was tried while the editor saved";
     // The editor's last save and everything else is still there, with the last toggle.
     ASSERT_TRUE(profile.WriteString(u"フォルダ", u"フルパスをコピー", u"True", path));

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/qt/posix_disk.h"
 #include "settings/file_profile.h"
+#include "settings/profile_engine.h"
 #include "settings/settings_store.h"
 #include "settings/temp_dir.h"
 #include "text/utf.h"
@@ -54,7 +56,11 @@ class StepDisk final : public Disk {
     return !Step("rename") && real_.Rename(from, to);
   }
   Swap Exchange(const std::string& from, const std::string& to) override {
-    return Step("exchange") ? Swap::Failed : real_.Exchange(from, to);
+    if (Step("exchange")) return Swap::Failed;
+    if (around_exchange) around_exchange(false);
+    const Swap swap = real_.Exchange(from, to);
+    if (around_exchange) around_exchange(true);
+    return swap;
   }
   Swap RenameNew(const std::string& from, const std::string& to) override {
     return Step("rename") ? Swap::Failed : real_.RenameNew(from, to);
@@ -69,6 +75,8 @@ class StepDisk final : public Disk {
 
   std::string fail;
   std::vector<std::string> steps;
+  // Another program's doing just before and just after each exchange.
+  std::function<void(bool after)> around_exchange;
 
  private:
   bool Step(const std::string& name) {
@@ -137,6 +145,32 @@ TEST(DurableWrite, ANewFileIsFlushedTooAndGetsNoBorrowedOwner) {
   EXPECT_EQ(disk.steps, (std::vector<std::string>{"read", "create", "write", "sync", "read",
                                                   "rename", "sync-folder", "close"}));
   EXPECT_EQ(ReadBytes(file), "[データ]\n起動回数=1\n");
+}
+
+// An editor that saves in place just before the exchange, then reads the file and saves
+// again in place while this writer's text stands at the name (a busy machine holds the
+// writer there for a moment): the later save went into the writer's own file, and putting
+// the first save back must not put it out of sight.
+TEST(DurableWrite, ASaveInPlaceIntoTheNewTextIsKept) {
+  TempDir dir;
+  const fs::path file = dir.path() / "ころぽんナビ.ini";
+  WriteBytes(file, "[エディタ]\n保存=1\n");
+  StepDisk disk;
+  int exchanges = 0;
+  disk.around_exchange = [&](bool after) {
+    if (exchanges >= 2) return;
+    if (!after) {
+      if (exchanges == 0) WriteBytes(file, "[エディタ]\n保存=2\n");
+      return;
+    }
+    if (exchanges++ == 0)
+      WriteBytes(file, ProfileEngine().Set(ReadBytes(file), "エディタ", "保存", "3").value());
+  };
+  FileProfile profile(disk);
+  ASSERT_TRUE(profile.WriteString(u"データ", u"起動回数", u"42", FromUtf8(file.string())));
+  const std::string text = ReadBytes(file);
+  EXPECT_NE(text.find("保存=3"), std::string::npos) << text;
+  EXPECT_NE(text.find("起動回数=42"), std::string::npos) << text;
 }
 
 }  // namespace
