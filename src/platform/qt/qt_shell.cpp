@@ -32,15 +32,13 @@ namespace koropon {
 
 namespace {
 
-// The opener Qt's default open of a local file starts: xdg-open, found on PATH once. Empty
-// inside a sandbox, where Qt goes through the desktop's portal instead, or without it.
-const QByteArray& DesktopOpener() {
-  static const QByteArray opener = [] {
-    if (QFileInfo::exists(QStringLiteral("/.flatpak-info")) || qEnvironmentVariableIsSet("SNAP"))
-      return QByteArray();
-    return QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("xdg-open")));
-  }();
-  return opener;
+// The opener Qt's default open of a local file starts: xdg-open, found on PATH. Empty inside
+// a sandbox, where Qt goes through the desktop's portal instead, or without it.
+QByteArray DesktopOpener() {
+  static const bool sandboxed =
+      QFileInfo::exists(QStringLiteral("/.flatpak-info")) || qEnvironmentVariableIsSet("SNAP");
+  if (sandboxed) return {};
+  return QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("xdg-open")));
 }
 
 // The opener's end is collected when it comes, so that it leaves no zombie behind; a file
@@ -79,7 +77,7 @@ bool QtShell::OpenUrl(const QUrl& url) {
 bool QtShell::OpenLocal(const QString& path) {
   if (path.isEmpty()) return false;
   const QUrl url = QUrl::fromLocalFile(path);
-  const QByteArray& opener = DesktopOpener();
+  const QByteArray opener = DesktopOpener();
   if (opener.isEmpty()) return OpenUrl(url);
   // The same opener with the same argument as Qt's open, in a session of its own as there,
   // but started without Qt's two forks of the whole program: posix_spawn copies none of its
