@@ -1,12 +1,24 @@
 #include "platform/qt/qt_shell.h"
 
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
+#include <cerrno>
+#include <csignal>
+#include <thread>
 #include <utility>
 
 #include "platform/qt/qt_settings_program.h"
@@ -14,7 +26,42 @@
 #include "ports/log.h"
 #include "text/path_text.h"
 
+extern char** environ;
+
 namespace koropon {
+
+namespace {
+
+// The opener Qt's default open of a local file starts: xdg-open, found on PATH. Empty inside
+// a sandbox, where Qt goes through the desktop's portal instead, or without it.
+QByteArray DesktopOpener() {
+  static const bool sandboxed =
+      QFileInfo::exists(QStringLiteral("/.flatpak-info")) || qEnvironmentVariableIsSet("SNAP");
+  if (sandboxed) return {};
+  return QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("xdg-open")));
+}
+
+// The opener's end is collected when it comes, so that it leaves no zombie behind; a file
+// manager started in the foreground may live for hours.
+void CollectEnd(pid_t child, QObject* owner) {
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  if (fd < 0) {
+    std::thread([child] {
+      while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+    return;
+  }
+  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, owner);
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, fd, child] {
+    waitpid(child, nullptr, WNOHANG);
+    notifier->setEnabled(false);
+    close(fd);
+    notifier->deleteLater();
+  });
+}
+
+}  // namespace
 
 QtShell::QtShell(QDBusConnection bus) : bus_(std::move(bus)) {}
 
@@ -29,7 +76,34 @@ bool QtShell::OpenUrl(const QUrl& url) {
 
 bool QtShell::OpenLocal(const QString& path) {
   if (path.isEmpty()) return false;
-  return OpenUrl(QUrl::fromLocalFile(path));
+  const QUrl url = QUrl::fromLocalFile(path);
+  const QByteArray opener = DesktopOpener();
+  if (opener.isEmpty()) return OpenUrl(url);
+  // The same opener with the same argument as Qt's open, in a session of its own as there,
+  // but started without Qt's two forks of the whole program: posix_spawn copies none of its
+  // memory, which was most of the time from the choice of a folder to its window.
+  QByteArray argument = url.toEncoded();
+  char* argv[] = {const_cast<char*>(opener.constData()), argument.data(), nullptr};
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t child = 0;
+  const int failed = posix_spawn(&child, argv[0], nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) {
+    LogFailure(LogArea::Shell, u"could not start " + ToU16(QFile::decodeName(opener)) + u" for " +
+                                   ToU16(url.toDisplayString()));
+    Refused(path);
+    return false;
+  }
+  CollectEnd(child, &pending_calls_);
+  return true;
 }
 
 void QtShell::Refused(const QString& what) {

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop shell: the file manager through QDesktopServices and the freedesktop
-// FileManager1 interface, the settings program, the trash.
+// The desktop shell: the file manager through the desktop's opener (xdg-open) and the
+// freedesktop FileManager1 interface, the settings program, the trash.
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
@@ -34,7 +34,9 @@ class QtShell final : public Shell {
 
   std::function<void(const std::u16string&)> refused_;
   QDBusConnection bus_;
-  QObject pending_calls_;  // parent of the file-manager calls still waiting for their reply
+  // Parent of the file-manager calls still waiting for their reply, and of the watches on
+  // the openers still running.
+  QObject pending_calls_;
 };
 
 }  // namespace koropon

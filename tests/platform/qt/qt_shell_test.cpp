@@ -1,9 +1,10 @@
-// The shell adapter against stand-ins: the URLs it hands to QDesktopServices (recorded by
-// URL handlers, as Qt's offscreen platform opens nothing itself), a recording settings
-// program on PATH, and a file manager's FileManager1 object on a private D-Bus.
+// The shell adapter against stand-ins: a recording opener and settings program on PATH, the
+// URLs it hands to QDesktopServices (recorded by URL handlers, as Qt's offscreen platform
+// opens nothing itself), and a file manager's FileManager1 object on a private D-Bus.
 #include "platform/qt/qt_shell.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cerrno>
 #include <memory>
 
 #include "platform/qt/qt_env.h"
@@ -67,12 +69,8 @@ class QtShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(bin_.isValid());
-    for (const char* name : {"systemsettings", "gnome-control-center"}) {
-      QFile file(bin_.filePath(QString::fromUtf8(name)));
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      file.write(kRecorder);
-      file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    for (const char* name : {"systemsettings", "gnome-control-center", "xdg-open"})
+      WriteProgram(name, kRecorder);
     env_.Set("PATH", QFile::encodeName(bin_.path()) + ":/usr/bin:/bin");
     env_.Set("KOROPON_OPEN_LOG", QFile::encodeName(LogPath()));
     for (const char* scheme : kSchemes)
@@ -88,6 +86,27 @@ class QtShellTest : public ::testing::Test {
   }
 
   QString LogPath() const { return bin_.filePath(QStringLiteral("opened.log")); }
+
+  void WriteProgram(const char* name, const char* text) {
+    QFile file(bin_.filePath(QString::fromUtf8(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+
+  // Whether every child of this process has ended and been collected, once the events of a
+  // few seconds at most have run.
+  bool NoChildLeft() {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+      siginfo_t info{};
+      const int looked = waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT);
+      if (looked < 0 && errno == ECHILD) return true;
+      if (waited.elapsed() > 5000) return false;
+      pump_.WaitForEvents(20);
+    }
+  }
 
   // The URLs opened, once `count` have arrived (or after a few seconds).
   QStringList Opened(int count) {
@@ -132,8 +151,29 @@ class QtShellTest : public ::testing::Test {
 
 TEST_F(QtShellTest, DefaultOpensTheFolderAsAFileUrl) {
   QtShell shell(QDBusConnection(QStringLiteral("unconnected")));
-  EXPECT_TRUE(shell.Execute(ShellVerb::Default, u"/tmp/書類"));
-  EXPECT_EQ(Opened(1), QStringList{QStringLiteral("file:///tmp/%E6%9B%B8%E9%A1%9E")});
+  EXPECT_TRUE(shell.Execute(ShellVerb::Default, u"/tmp/書類 'a' \"b\" $c"));
+  EXPECT_EQ(
+      Recorded(1),
+      QStringList{QStringLiteral("xdg-open file:///tmp/%E6%9B%B8%E9%A1%9E%20'a'%20%22b%22%20$c")});
+  EXPECT_TRUE(NoChildLeft()) << "the opener's end is collected";
+  EXPECT_EQ(urls_.opened, QStringList{});
+}
+
+// Without xdg-open the default open is Qt's; an opener that cannot start is a refusal, told.
+TEST_F(QtShellTest, DefaultOpenWithoutAnOpenerOrWithABrokenOne) {
+  QtShell shell(QDBusConnection(QStringLiteral("unconnected")));
+  QStringList told;
+  shell.OnRefused([&told](const std::u16string& message) { told.append(ToQString(message)); });
+  ASSERT_TRUE(QFile::remove(bin_.filePath(QStringLiteral("xdg-open"))));
+  env_.Set("PATH", QFile::encodeName(bin_.path()));  // nor the system's
+  EXPECT_TRUE(shell.Execute(ShellVerb::Default, u"/tmp"));
+  EXPECT_EQ(Opened(1), QStringList{QStringLiteral("file:///tmp")});
+
+  WriteProgram("xdg-open", "#!/nonexistent/interpreter\n");
+  EXPECT_FALSE(shell.Execute(ShellVerb::Default, u"/tmp"));
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].endsWith(QStringLiteral("\n/tmp"))) << told[0].toStdString();
+  EXPECT_EQ(urls_.opened.size(), 1) << "not handed to Qt as well";
 }
 
 TEST_F(QtShellTest, OpenHandsOnTheLink) {
@@ -173,7 +213,7 @@ TEST_F(QtShellTest, ExploreAsksTheFileManager) {
   }
   EXPECT_EQ(manager.shown,
             QStringList{QStringLiteral("file:///tmp/%E5%86%99%E7%9C%9F%202001 startup=[]")});
-  EXPECT_EQ(urls_.opened, QStringList{}) << "no second window through the fallback";
+  EXPECT_EQ(Recorded(0), QStringList{}) << "no second window through the fallback";
   QDBusConnection::disconnectFromBus(QStringLiteral("shell"));
   QDBusConnection::disconnectFromBus(QStringLiteral("fm"));
 }
@@ -186,7 +226,7 @@ TEST_F(QtShellTest, ExploreWithoutAFileManagerServiceOpensTheDefaultWay) {
   {
     QtShell shell(QDBusConnection::connectToBus(address, QStringLiteral("shell")));
     EXPECT_TRUE(shell.Execute(ShellVerb::Explore, u"/tmp"));
-    EXPECT_EQ(Opened(1), QStringList{QStringLiteral("file:///tmp")});
+    EXPECT_EQ(Recorded(1), QStringList{QStringLiteral("xdg-open file:///tmp")});
   }
   QDBusConnection::disconnectFromBus(QStringLiteral("shell"));
 }
@@ -194,7 +234,7 @@ TEST_F(QtShellTest, ExploreWithoutAFileManagerServiceOpensTheDefaultWay) {
 TEST_F(QtShellTest, ExploreWithoutABusOpensTheDefaultWay) {
   QtShell shell(QDBusConnection(QStringLiteral("unconnected")));
   EXPECT_TRUE(shell.Execute(ShellVerb::Explore, u"/tmp"));
-  EXPECT_EQ(Opened(1), QStringList{QStringLiteral("file:///tmp")});
+  EXPECT_EQ(Recorded(1), QStringList{QStringLiteral("xdg-open file:///tmp")});
 }
 
 TEST_F(QtShellTest, ShellFolders) {
