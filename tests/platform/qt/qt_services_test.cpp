@@ -23,6 +23,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/qt_xdg.h"
+#include "settings/as_normal_user.h"
 
 namespace koropon {
 namespace {
@@ -236,10 +237,19 @@ TEST_F(QtSettingsDirectoryTest, ReadOnlyProgramDirectoryUsesTheConfigHome) {
   const QString program = home_.filePath(QStringLiteral("opt"));
   ASSERT_TRUE(QDir().mkpath(program));
   QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
-  if (QFileInfo(program).isWritable()) GTEST_SKIP() << "permissions do not bind this user (root)";
-  EXPECT_EQ(Place(program), Fallback());
-  EXPECT_EQ(ToQString(SettingsPlaceFor(program).read_dir), program) << "still read";
-  EXPECT_TRUE(QFileInfo(Fallback()).isDir());
+  // Run as root, the tests look as a normal user: root may write any folder.
+  enum Failed { kPlace = 1, kRead = 2, kMade = 4 };
+  const std::optional<int> failed = testing::AsNormalUser(
+      {QFile::encodeName(home_.path()).toStdString(), QFile::encodeName(program).toStdString()},
+      [&] {
+        return (Place(program) != Fallback() ? kPlace : 0) |
+               (ToQString(SettingsPlaceFor(program).read_dir) != program ? kRead : 0) |
+               (!QFileInfo(Fallback()).isDir() ? kMade : 0);
+      });
+  ASSERT_TRUE(failed) << "the check could not run as a normal user";
+  EXPECT_FALSE(*failed & kPlace) << "the settings go to the config home";
+  EXPECT_FALSE(*failed & kRead) << "the program's folder is still read";
+  EXPECT_FALSE(*failed & kMade) << "the config home's folder is made";
 }
 
 TEST_F(QtSettingsDirectoryTest, ProgramDirectoryOfAnotherUserUsesTheConfigHome) {
