@@ -20,7 +20,7 @@ constexpr gid_t kUserGroup = 65534;
 // it says): in this process when it is one; as root in a child that becomes `nobody`, after
 // `owned` has been given to that user. Nothing when the child could not run it.
 inline std::optional<int> AsNormalUser(const std::vector<std::filesystem::path>& owned,
-                                const std::function<int()>& work) {
+                                       const std::function<int()>& work) {
   if (geteuid() != 0) return work();
   for (const std::filesystem::path& path : owned)
     if (chown(path.c_str(), kUser, kUserGroup) != 0) return std::nullopt;
