@@ -58,6 +58,10 @@ class LinuxBuild:
         """Readies a display for this build's programs; returns a clean-up."""
         return lambda: None
 
+    def hang_report(self, program):
+        """What a program that does not get on with its start is doing, beyond its output."""
+        return ""
+
     def stop(self, program):
         pass
 
@@ -162,6 +166,16 @@ class WindowsBuild:
                            env=display.env, capture_output=True, timeout=30)
             shutil.rmtree(own, ignore_errors=True)
         return clean_up
+
+    def hang_report(self, program):
+        """Wine's process list and every thread's backtrace in the program's prefix."""
+        try:
+            done = subprocess.run([str(ROOT / "scripts" / "wine-dump"), program.exe.name],
+                                  env=program.env, capture_output=True, text=True,
+                                  errors="replace", timeout=240)
+            return done.stdout + done.stderr
+        except subprocess.TimeoutExpired:
+            return "wine-dump gave no answer in 240 s"
 
     def stop(self, program):
         # The program's own Wine processes end with it; make sure the wineserver does not keep

@@ -625,8 +625,16 @@ class Program:
                 self.proc.wait(10)
                 self.expected_status = self.proc.returncode  # ended here, not by itself
                 raise RuntimeError("an icon is already in the tray before the start")
-            wait_for(lambda: self.display.tray_icons() or self.proc.poll() is not None,
-                     timeout=60, what="the program's tray icon")
+            try:
+                wait_for(lambda: self.display.tray_icons() or self.proc.poll() is not None,
+                         timeout=60, what="the program's tray icon")
+            except TimeoutError as waited:
+                # A start that never shows its icon: what it and the display were doing.
+                shot = self.display.screenshot(
+                    artifacts_dir(self.build) / f"{self.build}-no-icon-{self.dir.name}.png")
+                report = self.build.hang_report(self)
+                raise TimeoutError(f"{waited}; the display: {shot}; the program's output: "
+                                   f"{self.output()[-3000:]}\n{report[-12000:]}") from None
             if self.proc.poll() is not None:
                 raise RuntimeError(f"the program ended at start: {self.output()}")
             # The panel lays the new icon out in a moment; wait until it stands still.
