@@ -12,6 +12,9 @@ namespace {
 
 constexpr UINT kHostAnswerMs = 500;
 
+// The icon whose add is tried again: the program has one.
+Win32TrayIcon* g_retrying = nullptr;
+
 // `text` in a fixed field of the record, NUL-terminated, never cut inside a surrogate pair.
 template <std::size_t N>
 void CopyField(wchar_t (&field)[N], const std::u16string& text) {
@@ -38,13 +41,14 @@ Win32TrayIcon::Win32TrayIcon(HWND window, HICON normal, std::function<HICON()> l
 Win32TrayIcon::~Win32TrayIcon() {
   // Ending without the exit command (the session ends) must not leave a dead icon behind.
   if (wanted_) Delete();
+  CancelRetry();
 }
 
 bool Win32TrayIcon::Add(TrayImage image, const std::u16string& tip) {
   record_.hIcon = IconFor(image);
   CopyField(record_.szTip, tip);
   wanted_ = true;
-  return Send(NIM_ADD);
+  return SendAdd();
 }
 
 bool Win32TrayIcon::Modify(TrayImage image) {
@@ -54,6 +58,7 @@ bool Win32TrayIcon::Modify(TrayImage image) {
 
 bool Win32TrayIcon::Delete() {
   wanted_ = false;
+  CancelRetry();
   return Send(NIM_DELETE);
 }
 
@@ -67,7 +72,36 @@ void Win32TrayIcon::Notify(const std::u16string& title, const std::u16string& te
 
 bool Win32TrayIcon::ReAdd() {
   if (!wanted_) return false;
-  return Send(NIM_ADD);
+  return SendAdd();
+}
+
+bool Win32TrayIcon::SendAdd() {
+  CancelRetry();
+  if (Send(NIM_ADD)) return true;
+  if (SetTimer(record_.hWnd, kRetryTimer, kAddRetryMs, &RetryTimer) != 0) {
+    retry_window_ = record_.hWnd;
+    g_retrying = this;
+  }
+  return false;
+}
+
+void Win32TrayIcon::RetryAdd() {
+  CancelRetry();
+  if (!wanted_) return;
+  // The shell may hold the icon already although it did not say so in time: a change of it
+  // then lands where a second add is refused.
+  if (!SendAdd() && Send(NIM_MODIFY)) CancelRetry();
+}
+
+void Win32TrayIcon::CancelRetry() {
+  if (retry_window_ != nullptr) KillTimer(retry_window_, kRetryTimer);
+  retry_window_ = nullptr;
+  if (g_retrying == this) g_retrying = nullptr;
+}
+
+void CALLBACK Win32TrayIcon::RetryTimer(HWND window, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(window, timer);
+  if (g_retrying != nullptr && g_retrying->retry_window_ == window) g_retrying->RetryAdd();
 }
 
 bool Win32TrayIcon::Send(DWORD message, bool balloon) {

@@ -41,7 +41,18 @@ class Win32TrayIcon : public TrayIcon {
   // The window that receives the notifications, made anew: the shell took the old one.
   void SetWindow(HWND window) { record_.hWnd = window; }
 
+  // An add the shell did not take (its notification area not there yet, or too busy to
+  // answer in a moment, as at the start of a session on a busy machine) is tried again this
+  // often until it lands or the icon is removed: no new taskbar will come to bring it.
+  static constexpr UINT kAddRetryMs = 1000;
+
  private:
+  static constexpr UINT_PTR kRetryTimer = 0x4B4E;  // on the notification window
+  static void CALLBACK RetryTimer(HWND window, UINT message, UINT_PTR timer, DWORD time);
+  // NIM_ADD; when the shell does not take it, the next try is set.
+  bool SendAdd();
+  void RetryAdd();
+  void CancelRetry();
   bool Send(DWORD message, bool balloon = false);
   HICON IconFor(TrayImage image);
 
@@ -50,7 +61,8 @@ class Win32TrayIcon : public TrayIcon {
   HICON busy_ = nullptr;
   std::function<HICON()> load_busy_;  // empty once the busy image is there
   Sender send_;
-  bool wanted_ = false;  // between Add and Delete, whether or not the shell took the icon
+  bool wanted_ = false;          // between Add and Delete, whether or not the shell took the icon
+  HWND retry_window_ = nullptr;  // where the next try's timer runs, while one is set
 };
 
 }  // namespace koropon

@@ -85,5 +85,61 @@ TEST(HiddenWindowRebuild, MadeAnewOnlyOnceTheWindowIsGone) {
   EXPECT_TRUE(window.RunLater(20, [] {}));
 }
 
+// A shell that does not take the icon at first (its notification area not there yet, or too
+// busy to answer in a moment, as at the start of a session on a busy machine): the add is
+// made again on the window's timer until it lands, and no more after it. An icon the shell
+// took although it said otherwise is found by a change; one removed meanwhile is not added.
+TEST(TrayIconAddRetry, MadeAgainUntilTheShellTakesIt) {
+  struct Row {
+    const char* row;
+    int refused;     // adds the shell does not take
+    bool took_late;  // the first refused add was taken all the same
+    bool removed;    // the icon is removed before the next try
+    int adds;        // adds sent in all
+    bool shown;
+  };
+  const Row rows[] = {
+      {"two refusals", 2, false, false, 3, true},
+      {"taken though refused", 1, true, false, 2, true},
+      {"removed meanwhile", 1, false, true, 1, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.row);
+    Win32HiddenWindow window(GetModuleHandleW(nullptr), nullptr, nullptr);
+    int refused = row.refused;
+    bool shown = false;
+    int adds = 0;
+    Win32TrayIcon tray(window.Handle(), LoadIconW(nullptr, IDI_APPLICATION), nullptr,
+                       [&](DWORD message, NOTIFYICONDATAW&) {
+                         if (message == NIM_ADD) {
+                           ++adds;
+                           if (shown) return false;  // there already
+                           if (refused > 0) {
+                             shown = row.took_late && refused == row.refused;
+                             --refused;
+                             return false;
+                           }
+                           shown = true;
+                           return true;
+                         }
+                         if (message == NIM_DELETE) {
+                           const bool was = shown;
+                           shown = false;
+                           return was;
+                         }
+                         return shown;  // NIM_MODIFY
+                       });
+    EXPECT_FALSE(tray.Add(TrayImage::Normal, u"ころぽん"));
+    if (row.removed) tray.Delete();
+    const int adds_to_show = row.refused + (row.took_late ? 0 : 1);
+    PumpFor(row.removed ? 3 * Win32TrayIcon::kAddRetryMs : 20 * Win32TrayIcon::kAddRetryMs,
+            [&] { return !row.removed && shown && adds >= adds_to_show; });
+    // Tries would have come by now.
+    PumpFor(3 * Win32TrayIcon::kAddRetryMs, [] { return false; });
+    EXPECT_EQ(adds, row.adds);
+    EXPECT_EQ(shown, row.shown);
+  }
+}
+
 }  // namespace
 }  // namespace koropon
