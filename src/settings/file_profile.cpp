@@ -365,13 +365,16 @@ FileProfile::Placed FileProfile::Place(Attempt& attempt, Temp& temp, const std::
     return Placed::Done;
   }
   // Another program saved between the look and the exchange: its save goes straight back,
-  // and the change is made again on it.
-  if (disk_.Exchange(temp.path, target) == Disk::Swap::Done &&
-      (!SameFile(disk_.Facts(temp.path), disk_.FactsOf(temp.file)) ||
-       disk_.ReadForUpdate(temp.path).bytes != content)) {
-    // Yet another save came in while this writer's text stood at the name: a file renamed
-    // over it, or a save in place into this writer's own file, made on its text. The newest
-    // goes in place, the one before it stays behind as a leftover.
+  // and the change is made again on it. Yet another save may have come in while this
+  // writer's text stood at the name: a file renamed over it, or a save in place into this
+  // writer's own file, made on its text. The newest goes in place, the one before it stays
+  // behind as a leftover.
+  const auto saved_since = [&] {
+    if (!SameFile(disk_.Facts(temp.path), disk_.FactsOf(temp.file))) return true;
+    const Disk::FileContent mine = disk_.ReadForUpdate(temp.path);
+    return mine.opened == Disk::Opened::Read && mine.bytes != content;
+  };
+  if (disk_.Exchange(temp.path, target) == Disk::Swap::Done && saved_since()) {
     disk_.Exchange(temp.path, target);
   }
   temps_.Discard(temp);
