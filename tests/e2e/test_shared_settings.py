@@ -41,17 +41,16 @@ class SharedSettingsTest(E2ECase):
     def toggle_beside(self, program, quiet):
         """Toggles フルパスをコピー while the editor saves. A toggle whose write gave up shows
         a notice at the icon for some seconds: the next menu waits for it to go (the screen
-        as `quiet`, the icon alone), and a toggle that had one on the screen when its menu
-        opened sees the screen change back only once the notice has gone, after its own
-        budget."""
+        as `quiet`, the icon alone). A notice may still come after that wait, from the toggle
+        before (its write gives up once its menu has closed), and stand in the picture taken
+        before this menu: the screen then changes back only once the notice has gone, so the
+        toggle is done when the screen is as `quiet` again, the menu closed."""
         self.await_screen(quiet, "quiet", fewer_than=500, what="no notice on the screen")
-        told = program.output().count(NOT_STORED)
         try:
             self.toggle(SETTINGS_BUTTON, SETTINGS_MENU, "フルパスをコピー")
-        except TimeoutError:
-            if program.output().count(NOT_STORED) == told:
-                raise
-            self.await_screen(quiet, "quiet", fewer_than=500, what="the notice to go")
+        except TimeoutError as waited:
+            self.await_screen(quiet, "quiet", fewer_than=500,
+                              what=f"the menu and any notice to go ({waited})")
 
     def test_an_editor_saving_in_a_tight_loop(self):
         for mode in ("in-place", "rename"):
