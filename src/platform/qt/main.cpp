@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/qt/posix_disk.h"
 #include "platform/qt/qt_about_window.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_command_line.h"
@@ -31,7 +30,6 @@
 #include "platform/qt/qt_tray_host.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/qt_tray_shell.h"
-#include "settings/file_profile.h"
 #include "settings/settings_location.h"
 #include "settings/settings_store.h"
 #include "tray/application.h"
@@ -92,26 +90,10 @@ int main(int argc, char** argv) {
   if (command.request && HandOverMenuRequest(*command.request, channel, instance, pump)) return 0;
 
   const QString program_dir = ProgramDirectory();
-  AppContext context;
-  context.program_dir = ToU16(program_dir);
   const SettingsPlace settings_place = SettingsPlaceFor(program_dir);
-  context.settings_dir = settings_place.dir;
-  context.title = kAppTitle;
-  context.separator = u'/';
-
-  PosixDisk disk;
-  FileProfile file_profile(disk);
-  // A settings file beside an installed program is read until its first write moves it
-  // into the user's own folder.
-  std::optional<CarryOverProfile> carried;
-  if (!settings_place.read_dir.empty()) {
-    const auto file_in = [&](const std::u16string& dir) {
-      return SettingsFile{dir, context.title, context.separator}.Path();
-    };
-    carried.emplace(file_profile, disk, file_in(settings_place.dir),
-                    file_in(settings_place.read_dir));
-  }
-  Profile& profile = carried ? static_cast<Profile&>(*carried) : file_profile;
+  const AppContext context = ProgramContext(program_dir, settings_place);
+  ProgramProfile program_profile(context, settings_place);
+  Profile& profile = program_profile.Get();
   // A start at login waits for a panel that comes late without a word.
   QtTrayIcon tray(tray_host, TrayWaitTiming{.ask = !command.autostart});
   QtMenuHost popup_menus;

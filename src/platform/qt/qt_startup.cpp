@@ -9,6 +9,7 @@
 
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_xdg.h"
+#include "settings/settings_store.h"
 
 namespace koropon {
 
@@ -31,6 +32,23 @@ SettingsPlace SettingsPlaceFor(const QString& program_dir) {
   const SettingsPlace place = ChooseSettingsPlace(program, ToU16(user_dir));
   if (!user_dir.isEmpty() && place.dir == ToU16(user_dir)) QDir().mkpath(user_dir);
   return place;
+}
+
+AppContext ProgramContext(const QString& program_dir, const SettingsPlace& place) {
+  AppContext context;
+  context.program_dir = ToU16(program_dir);
+  context.settings_dir = place.dir;
+  context.title = kAppTitle;
+  context.separator = u'/';
+  return context;
+}
+
+ProgramProfile::ProgramProfile(const AppContext& context, const SettingsPlace& place) {
+  if (place.read_dir.empty()) return;
+  const auto file_in = [&](const std::u16string& dir) {
+    return SettingsFile{dir, context.title, context.separator}.Path();
+  };
+  carried_.emplace(file_, disk_, file_in(place.dir), file_in(place.read_dir));
 }
 
 }  // namespace koropon
